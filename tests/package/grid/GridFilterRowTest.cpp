@@ -706,3 +706,108 @@ TEST_F(GridFilterRow, TheFilterCellsHintTellsTheStateItHasWhenItShows)
     EXPECT_TRUE(H.contains(QStringLiteral("rovná se")) && H.contains(QStringLiteral("N2"))) << H.toStdString();
     GuiApplication()->CancelHint();
 }
+
+// The filter cell as a person leaves it, at 96 and 144 DPI (<build>/grid_filter_cell.png): a
+// surname typed and applied with F5, the same cell emptied with Ctrl+A and Backspace (the column's
+// filter off, drawn without the red line of a refused text), and for comparison a number cell
+// holding pasted letters, which stays refused and underlined.
+TEST(GridFilterRowCell, Gallery)
+{
+    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {}) {
+        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Down);
+        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
+        QApplication::sendEvent(W, &Up);
+        GridMouse::Settle();
+    };
+    auto Type = [&](QWidget *W, const QString &Text) {
+        for (const QChar Ch : Text)
+            Press(W, Ch.toUpper().unicode(), Ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(Ch));
+    };
+    QImage Sections[2];
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        VisualTest::PinFontAndFreshCore();
+        ASSERT_TRUE(VisualTest::LoadBuiltCoreIcons(GetZpCore()->GetDPIInfoForDPI(DPI)));
+        const auto S = [DPI](int V) { return V * DPI / 96; };
+        std::unique_ptr<BaseTest::TTestZpForm> Form = BaseTest::ShownForm(S(420), S(220), DPI);
+        auto *Grid = new TCoolDBGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->ScaleForPPI(DPI);
+        Grid->SetBounds(0, 0, S(400), S(150));
+        std::unique_ptr<TMemoryDS> DS = MakeMemDS({{"Prijmeni", ftString, 60}, {"Rok", ftInteger, 0}});
+        const std::pair<const char *, int> People[] = {
+            {"Novák", 1}, {"Dvořák", 2}, {"Nováková", 3}, {"Svoboda", 1}, {"Černá", 2}, {"Novotný", 3}};
+        for (const auto &[Name, Year] : People) {
+            DS->Append();
+            DS->Fields()->Fields(0)->SetAsString(QString::fromUtf8(Name));
+            DS->Fields()->Fields(1)->SetAsInteger(Year);
+            DS->Post();
+        }
+        TZpDataSource Src;
+        Src.SetDataSet(DS.get());
+        Grid->SetDataSource(&Src);
+        Grid->Columns()->GetColumn(0)->Title()->SetFCaption(QStringLiteral("Příjmení"));
+        Grid->Columns()->GetColumn(0)->SetWidth(S(180));
+        Grid->Columns()->GetColumn(1)->Title()->SetFCaption(QStringLiteral("Ročník"));
+        Grid->Columns()->GetColumn(1)->SetWidth(S(120));
+        Grid->SetFilterVisible(true);
+        Grid->RecalculateFVisibleRect();
+        std::vector<std::pair<QString, QImage>> Shots;
+        auto Shoot = [&](const QString &Caption) {
+            Grid->Repaint();
+            GridMouse::Settle();
+            Shots.push_back({Caption, Grid->grab().toImage()});
+        };
+
+        Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), false);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        QWidget *Edit = Grid->FilterEdit()->EditX();
+        Type(Edit, QStringLiteral("Nov"));
+        Press(Edit, Qt::Key_F5);
+        Grid->FilterBox_Init(Grid->Columns()->GetColumn(0), false);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        Shoot(QStringLiteral("„Nov“ v buňce filtru"));
+
+        Edit = Grid->FilterEdit()->EditX();
+        Press(Edit, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+        Press(Edit, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+        ASSERT_EQ(Grid->FilterEdit()->EditX()->Text(), QString());
+        EXPECT_EQ(Grid->FilterEdit()->BorderStyle(), cbsNone);
+        Shoot(QStringLiteral("vymazáno: filtr sloupce vypnut"));
+        Press(Edit, Qt::Key_F5);
+        Grid->FilterBox_Hide(true);
+
+        Grid->FilterBox_Init(Grid->Columns()->GetColumn(1), false);
+        ASSERT_NE(Grid->FilterEdit(), nullptr);
+        // Letters are not taken by the key; pasted ones are held as a text the filter cannot read.
+        Grid->FilterEdit()->SetText(QStringLiteral("20x"));
+        Grid->FilterEdit()->UpdateValidState();
+        EXPECT_EQ(Grid->FilterEdit()->BorderStyle(), cbsSingle);
+        Shoot(QStringLiteral("ročník „20x“: odmítnuto"));
+        Grid->FilterBox_Hide(false);
+
+        int Width = S(16), Height = 0;
+        for (const auto &[Caption, Shot] : Shots) {
+            Width += Shot.width() + S(16);
+            Height = std::max(Height, Shot.height());
+        }
+        QImage Out(Width, Height + S(44), QImage::Format_ARGB32_Premultiplied);
+        Out.fill(QColor(0xF3, 0xF3, 0xF3));
+        QPainter P(&Out);
+        QFont F(QStringLiteral("DejaVu Sans"));
+        F.setPixelSize(S(12));
+        P.setFont(F);
+        P.setPen(QColor(0x33, 0x33, 0x33));
+        int X = S(16);
+        for (const auto &[Caption, Shot] : Shots) {
+            P.drawText(X, S(20), Caption);
+            P.drawImage(X, S(30), Shot);
+            X += Shot.width() + S(16);
+        }
+        P.end();
+        Sections[DPI == 96 ? 0 : 1] = Out;
+        delete Grid;
+    }
+    EXPECT_TRUE(BaseTest::WriteGallery(Sections[0], Sections[1], QStringLiteral("grid_filter_cell.png")));
+}
