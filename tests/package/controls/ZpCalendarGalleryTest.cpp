@@ -7,6 +7,7 @@
 #include "package/controls/ZpDateTimePicker.h"
 #include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
+#include "package/visual/ZpHint.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpStyleBasic.h"
 #include "platform/DateUtils.h"
@@ -29,7 +30,7 @@ struct TSnap
 
 QImage RenderGallery(int DPI)
 {
-    auto Form = BaseTest::ShownForm(MulDiv(800, DPI, 96), MulDiv(660, DPI, 96), DPI);
+    auto Form = BaseTest::ShownForm(MulDiv(800, DPI, 96), MulDiv(720, DPI, 96), DPI);
     TCustomForm *F = Form.get();
     QApplication::setActiveWindow(F);
     auto S = [DPI](int V) { return MulDiv(V, DPI, 96); };
@@ -95,9 +96,9 @@ QImage RenderGallery(int DPI)
     struct TRow
     {
         const char *Caption;
-        int State; // 0 normal, 1 hot, 2 focused, 3 disabled, 4 read-only, 5 invalid
+        int State; // 0 normal, 1 hot, 2 focused, 3 disabled, 4 read-only, 5 invalid, 6 invalid and left
     } const Rows[] = {{"Normální", 0}, {"Pod myší", 1}, {"S fokusem", 2}, {"Zakázané", 3}, {"Jen čtení", 4},
-        {"Chybné", 5}};
+        {"Chybné", 5}, {"Opuštěné", 6}};
     std::vector<std::pair<TZpLabeledEditControl *, int>> Placed;
     int Row = 0;
     for (const TRow &R : Rows) {
@@ -108,6 +109,8 @@ QImage RenderGallery(int DPI)
         P->SetBounds(S(10), S(240 + Row * 27), S(330), S(21));
         P->SetDateTime(EncodeDateTime(2027, 2, 18, 10, 8, 0, 0));
         Placed.push_back({P, R.State});
+        if (R.State == 6)
+            break; // the last row; the colour edits have no such state
 
         auto *E = new TZpColorEdit(F);
         E->SetParent(F);
@@ -137,12 +140,12 @@ QImage RenderGallery(int DPI)
     Swatch->SetColorValue(TColor(0x3CB371));
     Swatch->SetShowColorValue(false);
     // A picker with its calendar open below it.
-    Title(10, 418, "Otevřený kalendář");
+    Title(10, 478, "Otevřený kalendář");
     auto *Open = new TZpDateTimePicker(F);
     Open->SetParent(F);
     Open->SetCaption("Termín");
     Open->LabelInfo()->SetWidth(S(90));
-    Open->SetBounds(S(10), S(440), S(330), S(21));
+    Open->SetBounds(S(10), S(500), S(330), S(21));
     Open->SetDateTime(EncodeDateTime(2027, 2, 12, 14, 30, 0, 0));
 
     for (const auto &[C, State] : Placed) {
@@ -176,6 +179,30 @@ QImage RenderGallery(int DPI)
             DP->Repaint();
             Snap(DP);
             BaseTest::DropFocus();
+        } else if (auto *DP = dynamic_cast<TZpDateTimePicker *>(C); DP && State == 6) {
+            // The same text after the user went on to the next field: kept, marked invalid, and
+            // its hint says why.
+            DP->SetFocus();
+            DP->TCustomZpCombo::SetTextValue("31.02.2027 10:08");
+            Placed.front().first->SetFocus();
+            Application->ProcessMessages();
+            EXPECT_FALSE(DP->Focused());
+            EXPECT_FALSE(DP->Valid());
+            EXPECT_EQ(DP->EditText(), QStringLiteral("31.02.2027 10:08"));
+            DP->Repaint();
+            Snap(DP);
+            BaseTest::DropFocus();
+            QString Hint;
+            DP->GetHintData(Hint);
+            auto *W = new TZpHintWindow(nullptr);
+            W->SetColor(TColor(0xE1FFFF));
+            W->Perform(WM_DPICHANGED, MAKELPARAM(DPI, DPI), 0);
+            const TRect R = W->CalcHintRect(S(300), Hint, nullptr);
+            W->SetBounds(0, 0, R.Width(), R.Height() + W->GetDPIpix(4));
+            W->QWidget::setGeometry(0, 0, R.Width(), R.Height() + W->GetDPIpix(4));
+            Snaps.push_back({W->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                             DP->mapTo(F, QPoint(S(100), DP->Height() + S(2)))});
+            delete W;
         } else if (State == 2) {
             C->SetFocus();
             C->Repaint();
