@@ -34,7 +34,10 @@ public:
         Info->SetParent(this);
         Info->SetHTMLEnabled(true);
         Info->SetAutoSize(false);
-        Info->SetBounds(GetDPIpix(20), GetDPIpix(16), GetDPIpix(460), GetDPIpix(120));
+        // The whole dialog, so that the lines (the hash is the longest) have its width at every DPI.
+        Info->SetAlign(alClient);
+        Info->SetAlignWithMargins(true);
+        Info->Margins()->SetMargins(GetDPIpix(20), GetDPIpix(16), GetDPIpix(20), GetDPIpix(8));
         OnDBRefresh = [this](TObject *) { Show(); };
     }
 
@@ -129,7 +132,7 @@ ZP_MODULE_EXPORT void CreateDialog(TZpForm **Dialog)
 {
     auto *F = new TZpForm(nullptr);
     F->SetCaption(QStringLiteral("Informace o modulu"));
-    F->SetClientWidth(F->GetDPIpix(500));
+    F->SetClientWidth(F->GetDPIpix(600));
     F->SetClientHeight(F->GetDPIpix(150));
     *Dialog = F;
 }
