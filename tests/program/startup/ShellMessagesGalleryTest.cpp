@@ -1,6 +1,7 @@
 // The gallery of the shell's boxes: an error box with links, the quit question with its
 // "do not ask again" button, the failed-logins box and the start-up's boxes for an unreadable
-// deployment file and an unwritable working folder, at 96 and 144 DPI, written to
+// deployment file, an unwritable working folder and no server found (with the address tried and
+// why), at 96 and 144 DPI, written to
 // <build>/shell_messages.png.
 #include "fixtures/ZephroHostDouble.h"
 #include "package/lists/ZpDialogPartsFactory.h"
@@ -93,6 +94,7 @@ QImage StartSection(int DPI)
             Msg_PracovniSlozkaJenProCteni(QStringLiteral("/home/novak/.cache/zephro/Temp"),
                                           QStringLiteral("/home/novak/.cache: Permission denied"));
         }, DPI),
+        Shot([] { Msg_NenalezenAppServer({QStringLiteral("127.0.0.1:9355: Connection refused")}); }, DPI),
     };
     Screen->OverridePixelsPerInch(0);
     return BaseTest::SideBySide(Shots);
