@@ -1,11 +1,12 @@
 // The gallery of the start-up's windows at 96 and 144 DPI, written to <build>/login.png: the
 // login dialog for the development instance ("VÝVOJ") with a refused login, its database-error
-// page, the reconnect dialog's log after a failed search, and the shutdown wait window, with the
-// program's own icons and pictures.
+// page, the page of a refused server certificate, the reconnect dialog's log after a failed
+// search, and the shutdown wait window, with the program's own icons and pictures.
 #include "GalleryTestSupport.h"
 #include "LoginTestSupport.h"
 #include "fixtures/MsgBoxResponder.h"
 #include "fixtures/ZephroHostDouble.h"
+#include "program/startup/CertificateErrors.h"
 #include "program/startup/ZpFormWaitForTermination.h"
 #include "program/startup/dlgTamsoLogin.h"
 
@@ -41,6 +42,23 @@ QImage LoginShot(bool ErrorPage)
     return Img;
 }
 
+// The error page in place of the login when the server's certificate was refused: the cause, the
+// authority file the client trusts, and what to check.
+QImage CertificateShot()
+{
+    TDialogLogin *D = GalleryLoginDialog();
+    TCertificateRefusal Refusal;
+    Refusal.Kind = scfUntrusted;
+    Refusal.Address = QStringLiteral("127.0.0.1:9355");
+    Refusal.CaFile = QStringLiteral("/etc/zephro/ca.pem");
+    D->ShowCertificateRefusal(Refusal);
+    D->SetActivePage(D->PageSheetDBError);
+    D->LabelDBC->SetText(QStringLiteral("DBC: 1"));
+    const QImage Img = FramedShot(D);
+    FreeShownForm(D);
+    return Img;
+}
+
 QImage ReconnectShot()
 {
     auto *D = new TDialogTamsoLogin(nullptr);
@@ -67,7 +85,7 @@ QImage WaitShot()
 
 QImage Section(int DPI)
 {
-    return GallerySection(DPI, [] { return std::vector<QImage>{LoginShot(false), LoginShot(true), ReconnectShot(), WaitShot()}; });
+    return GallerySection(DPI, [] { return std::vector<QImage>{LoginShot(false), LoginShot(true), CertificateShot(), ReconnectShot(), WaitShot()}; });
 }
 
 TEST(LoginGallery, WritesLoginPng)
