@@ -74,14 +74,14 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
     // Laid out at 96 DPI and scaled to the screen's.
     const auto Px = [this](int Pix) { return GetDPIpix(Pix); };
     // Taller than designed by a row of each port's device.
-    SetBounds(Px(0), Px(0), Px(402), Px(345));
+    SetBounds(Px(0), Px(0), Px(402), Px(350));
 
     Bevel2 = new TZpBevel(this);
     Bevel2->SetName(QStringLiteral("Bevel2"));
     Bevel2->SetParent(this);
     Bevel2->SetStyle(bsFlatDark);
     Bevel2->SetShape(bsFrame);
-    Bevel2->SetBounds(Px(0), Px(0), Px(402), Px(306));
+    Bevel2->SetBounds(Px(0), Px(0), Px(402), Px(311));
     Bevel2->SetAlign(alTop);
     Bevel2->Constraints()->SetMinWidth(Px(401));
     Bevel2->Constraints()->SetMinHeight(Px(185));
@@ -134,7 +134,10 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
         L->SetParent(this);
         L->SetAutoSize(false);
         L->SetTranslateType(trNone);
-        L->SetBounds(Px(90), Px(Top), Px(234), Px(18));
+        // A path too long for its room ends in an ellipsis; the hint shows it whole.
+        L->SetEllipsis(teEnd);
+        L->SetShowHint(true);
+        L->SetBounds(Px(90), Px(Top), Px(230), Px(18));
         return L;
     };
     auto Devices = [this, Px](const QString &Name, int Top) {
@@ -144,7 +147,7 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
         C->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
         // A port always opens some device: the default one at least.
         C->SetRequiredValue(true);
-        C->SetCaption(QStringLiteral("Zařízení sériového portu"));
+        C->SetCaption(QStringLiteral("Zařízení portu"));
         C->SetBounds(Px(82), Px(Top), Px(303), Px(22));
         return C;
     };
@@ -184,7 +187,7 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
     ZpLabelOK2 = State(QStringLiteral("ZpLabelOK2"), 236);
     ZpComboBoxDeviceBarCode = Devices(QStringLiteral("ZpComboBoxDeviceBarCode"), 257);
     ZpCheckBoxBarCodeBeep =
-        Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 281, QStringLiteral("Pípnout při přečtení kódu"));
+        Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 286, QStringLiteral("Pípnout při přečtení kódu"));
 
     // The device rows follow the numbers as they are typed or stepped.
     ZpSpinEditPortCard->OnChange = [this](TObject *) {
@@ -232,7 +235,7 @@ void TZpFrameComSettings::FitLabels()
         const int Right = std::min(Room, std::max(S->Left() + S->Width(), D->Left() + Label + Px(130)));
         D->LabelInfo()->SetWidth(Label);
         D->SetBounds(D->Left(), D->Top(), Right - D->Left(), D->Height());
-        Opens->SetBounds(Opens->Left(), Opens->Top(), State->Left() - Px(4) - Opens->Left(), Opens->Height());
+        Opens->SetBounds(Opens->Left(), Opens->Top(), State->Left() - Px(8) - Opens->Left(), Opens->Height());
     }
 }
 
@@ -252,10 +255,12 @@ void TZpFrameComSettings::ShowDevice(TZpSpinEdit *Spin, TZpComboBox *Devices, TZ
     if (Port.isEmpty()) {
         // A number being typed: no device to name yet, and the choice stays.
         Opens->SetText(QString());
+        Opens->SetHint(QString());
         return;
     }
     const QString Now = SerialPortDevicePath(Port);
     Opens->SetText(Port + QStringLiteral(" = ") + Now);
+    Opens->SetHint(Opens->Text());
     QStringList Paths{SerialPortDefaultPath(Port)};
     if (!Paths.contains(Now))
         Paths << Now;

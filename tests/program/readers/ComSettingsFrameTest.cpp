@@ -27,10 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,7 +153,9 @@ protected:
         return CanClose;
     }
     TZpForm *Shown = nullptr;
-    QTemporaryDir RegDir, DevDir;
+    QTemporaryDir RegDir;
+    // Short, as device paths are.
+    QTemporaryDir DevDir{QDir::tempPath() + QStringLiteral("/zp-XXXXXX")};
     TPtyPair CardPty, BarPty, UsbPty, AcmPty;
     TPageHost Host;
     std::unique_ptr<TDataModuleReaders> Module;
@@ -409,31 +413,47 @@ TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
     }
 }
 
+// The page as the set-up dialog shows it: the default devices (nothing answers there), the card
+// reader's number mapped to a USB adapter that works with the bar-code reader's adapter chosen
+// and not saved yet, and the readers off.
 TEST_F(ComSettingsPage, WritesTheGallery)
 {
     Page.reset();
-    auto Shot = [&](bool On) {
+    auto Shot = [&](const std::function<void(TZpFrameComSettings *)> &Choose) {
         auto *F = new TZpForm(nullptr);
         F->SetClientWidth(F->GetDPIpix(cReaderSetUpPageWidth));
-        F->SetClientHeight(F->GetDPIpix(250));
+        F->SetClientHeight(F->GetDPIpix(360));
         auto *P = new TZpFrameComSettings(F);
         P->SetParent(F);
         P->SetAlign(alClient);
-        UseCardReader = UseBarCodeReader = On;
+        P->SerialDeviceFolder = DevDir.path();
         P->DBRefresh();
+        if (Choose)
+            Choose(P);
         const QImage Image = FramedShot(F);
         FreeShownForm(F);
         return Image;
     };
+    auto Readers = [&](const char *Card, const char *BarCode, bool On) {
+        CommPortCard = QLatin1String(Card);
+        CommPortBarCode = QLatin1String(BarCode);
+        UseCardReader = UseBarCodeReader = On;
+        DMRead->CloseComPort();
+        DMRead->InitComPort();
+    };
     WriteGalleryAt96And144(
         [&](int DPI) {
             return GallerySection(DPI, [&] {
-                // Readers on: the card port works, the bar-code port does not, the USB reader is gone.
-                CommPortBarCode = QStringLiteral("99");
-                UseCardReader = UseBarCodeReader = true;
-                DMRead->CloseComPort();
-                DMRead->InitComPort();
-                return std::vector<QImage>{Shot(true), Shot(false)};
+                std::vector<QImage> Shots;
+                Readers("1", "2", true);
+                Shots.push_back(Shot({}));
+                SetSerialPortMapping(QStringLiteral("COM3"), Dev("ttyUSB0"));
+                Readers("3", "4", true);
+                Shots.push_back(Shot([&](TZpFrameComSettings *P) { Choose(P->ZpComboBoxDeviceBarCode, Dev("ttyACM0")); }));
+                SetSerialPortMapping(QStringLiteral("COM3"), CardPty.SlavePath());
+                Readers("3", "4", false);
+                Shots.push_back(Shot({}));
+                return Shots;
             });
         },
         QStringLiteral("reader-settings.png"));
