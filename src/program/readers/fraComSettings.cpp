@@ -115,29 +115,29 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
         E->SetTextValue(QStringLiteral("1"));
         return E;
     };
-    auto State = [this, Px](const QString &Name, int Top) {
+    // Labels whose texts are not translated as they stand: the states are translated where they
+    // are set, the devices are paths.
+    auto Label = [this, Px](const QString &Name, int Left, int Top, int Width) {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
         L->SetParent(this);
         L->SetAutoSize(false);
-        L->SetHTMLEnabled(true);
-        // Their texts are translated where they are set.
         L->SetTranslateType(trNone);
-        L->SetBounds(Px(328), Px(Top), Px(70), Px(18));
+        L->SetBounds(Px(Left), Px(Top), Px(Width), Px(18));
+        return L;
+    };
+    auto State = [Label](const QString &Name, int Top) {
+        TZpLabel *L = Label(Name, 328, Top, 70);
+        L->SetHTMLEnabled(true);
         L->SetText(QStringLiteral("..."));
         return L;
     };
-    // The device a port number opens: a path, nothing to translate.
-    auto Opens = [this, Px](const QString &Name, int Top) {
-        auto *L = new TZpLabel(this);
-        L->SetName(Name);
-        L->SetParent(this);
-        L->SetAutoSize(false);
-        L->SetTranslateType(trNone);
-        // A path too long for its room ends in an ellipsis; the hint shows it whole.
+    // The device a port number opens; a path too long for its room ends in an ellipsis, and the
+    // hint shows it whole.
+    auto Opens = [Label](const QString &Name, int Top) {
+        TZpLabel *L = Label(Name, 90, Top, 230);
         L->SetEllipsis(teEnd);
         L->SetShowHint(true);
-        L->SetBounds(Px(90), Px(Top), Px(230), Px(18));
         return L;
     };
     auto Devices = [this, Px](const QString &Name, int Top) {
