@@ -374,8 +374,8 @@ TEST_F(ComSettingsPage, AMapThatCannotBeWrittenKeepsTheChoiceAndSaysWhy)
 }
 
 // Every label of a port or reader shows its whole text in the font it is drawn in, and every
-// field stays inside the page, wide enough for a port number (three digits and the buttons) or a
-// reader's name.
+// field stays inside the page, wide enough for a port number (three digits and the buttons), a
+// reader's name or a device's path.
 TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
 {
     Page.reset();
@@ -396,7 +396,8 @@ TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
                 return C->LabelInfo()->CaptionText()->NeededRect().Width();
             };
             const std::pair<TZpLabeledEditControl *, int> Fields[] = {
-                {P->ZpSpinEditPortCard, 50}, {P->ZpComboBoxUsbCardReader, 100}, {P->ZpSpinEditPortBarCode, 50}};
+                {P->ZpSpinEditPortCard, 50}, {P->ZpComboBoxUsbCardReader, 100}, {P->ZpSpinEditPortBarCode, 50},
+                {P->ZpComboBoxDeviceCard, 130}, {P->ZpComboBoxDeviceBarCode, 130}};
             for (const auto &[C, FieldWidth] : Fields) {
                 const std::string What = std::to_string(DPI) + " DPI: " + C->Caption().toStdString();
                 EXPECT_TRUE(C->LabelInfo()->CaptionText()->InitFontStyle().Contains(fsBold)) << What;
@@ -407,6 +408,12 @@ TEST_F(ComSettingsPage, CaptionsAreWholeAndFieldsStayInside)
             }
             for (TZpLabel *L : {P->ZpLabelOK1, P->ZpLabelOK2, P->ZpLabelOK3})
                 EXPECT_LE(L->Left() + L->Width(), P->ClientWidth()) << DPI;
+            // The device a number opens stops short of its port's state.
+            for (const auto &[Opens, State] : {std::pair{P->ZpLabelDeviceCard, P->ZpLabelOK1},
+                                               std::pair{P->ZpLabelDeviceBarCode, P->ZpLabelOK2}}) {
+                EXPECT_LT(Opens->Left() + Opens->Width(), State->Left()) << DPI;
+                EXPECT_EQ(Opens->Top(), State->Top()) << DPI;
+            }
             FreeShownForm(F);
             return std::vector<QImage>{QImage(8, 8, QImage::Format_RGB32)};
         });
