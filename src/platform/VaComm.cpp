@@ -2,28 +2,57 @@
 
 #include "platform/Registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-QString SerialPortDevicePath(const QString &DeviceName)
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const QString cSerialPortsKey = QStringLiteral("Software\\Zephro\\SerialPorts");
+
+// The port number of "COM<n>" (any letter case), 0 for any other name.
+int ComNumber(const QString &DeviceName)
 {
-    if (DeviceName.startsWith(u'/'))
-        return DeviceName;
-    static const QRegularExpression Com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Com(QStringLiteral("^COM([0-9]{1,9})$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch M = Com.match(DeviceName);
-    if (!M.hasMatch())
+    return M.hasMatch() ? M.captured(1).toInt() : 0;
+}
+
+bool IsCharacterDevice(const QString &Path)
+{
+    struct stat St{};
+    return ::stat(QFile::encodeName(Path).constData(), &St) == 0 && S_ISCHR(St.st_mode);
+}
+
+} // namespace
+
+QString SerialPortDefaultPath(const QString &DeviceName)
+{
+    const int N = ComNumber(DeviceName);
+    return N >= 1 ? QStringLiteral("/dev/ttyS%1").arg(N - 1) : QString();
+}
+
+QString SerialPortMapping(const QString &DeviceName)
+{
+    if (ComNumber(DeviceName) < 1)
         return QString();
     try {
         TRegistry Reg;
         Reg.SetRootKey(HKEY_CURRENT_USER);
-        if (Reg.OpenKeyReadOnly(QStringLiteral("Software\\Zephro\\SerialPorts"))) {
+        if (Reg.OpenKeyReadOnly(cSerialPortsKey)) {
             const QString Path = Reg.ValueExists(DeviceName) ? Reg.ReadString(DeviceName).trimmed() : QString();
             Reg.CloseKey();
             if (Path.startsWith(u'/'))
@@ -32,8 +61,71 @@ QString SerialPortDevicePath(const QString &DeviceName)
     } catch (const Exception &) {
         // An unreadable store leaves the default device.
     }
-    const int N = M.captured(1).toInt();
-    return N >= 1 ? QStringLiteral("/dev/ttyS%1").arg(N - 1) : QString();
+    return QString();
+}
+
+QString SerialPortDevicePath(const QString &DeviceName)
+{
+    if (DeviceName.startsWith(u'/'))
+        return DeviceName;
+    const QString Mapped = SerialPortMapping(DeviceName);
+    return Mapped.isEmpty() ? SerialPortDefaultPath(DeviceName) : Mapped;
+}
+
+void SetSerialPortMapping(const QString &DeviceName, const QString &Path)
+{
+    if (ComNumber(DeviceName) < 1)
+        throw EVaCommError(QStringLiteral("\"%1\" není název sériového portu (COM a číslo)").arg(DeviceName));
+    TRegistry Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    if (Path.isEmpty()) {
+        // Nothing to remove leaves the store untouched.
+        bool Mapped = false;
+        {
+            TRegistry Read;
+            Read.SetRootKey(HKEY_CURRENT_USER);
+            Mapped = Read.OpenKeyReadOnly(cSerialPortsKey) && Read.ValueExists(DeviceName);
+        }
+        if (Mapped && Reg.OpenKey(cSerialPortsKey, false)) {
+            Reg.DeleteValue(DeviceName);
+            Reg.CloseKey();
+        }
+        return;
+    }
+    if (!Path.startsWith(u'/') || QDir::cleanPath(Path) != Path || !IsCharacterDevice(Path))
+        throw EVaCommError(QStringLiteral("\"%1\" není cesta k sériovému zařízení").arg(Path));
+    if (!Reg.OpenKey(cSerialPortsKey, true))
+        throw EVaCommError(QStringLiteral("Mapu sériových portů nelze otevřít pro zápis"));
+    Reg.WriteString(DeviceName, Path);
+    Reg.CloseKey();
+}
+
+QStringList SerialPortDevices(const QString &Folder)
+{
+    static const QRegularExpression Name(QStringLiteral("^tty(ACM|USB)([0-9]{1,9})$"));
+    struct TFound
+    {
+        QString Kind;
+        int Number;
+        QString Path;
+    };
+    std::vector<TFound> Found;
+    const QDir Dir(Folder);
+    // Links too (udev names), and the system's entries: device nodes are neither files nor folders.
+    for (const QString &Entry : Dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch M = Name.match(Entry);
+        if (!M.hasMatch())
+            continue;
+        const QString Path = QDir::cleanPath(Dir.absoluteFilePath(Entry));
+        if (IsCharacterDevice(Path))
+            Found.push_back({M.captured(1), M.captured(2).toInt(), Path});
+    }
+    std::sort(Found.begin(), Found.end(),
+              [](const TFound &A, const TFound &B) { return std::tie(A.Kind, A.Number) < std::tie(B.Kind, B.Number); });
+    QStringList Out;
+    for (const TFound &F : Found)
+        Out << F.Path;
+    return Out;
 }
 
 namespace {

@@ -162,6 +162,7 @@ QStringList ZephroLngScanTexts()
         QStringLiteral("čtečky průkazů a čárového kódu"),
         QStringLiteral("v pořádku"),
         QStringLiteral("nepřipojen"),
+        QStringLiteral("Zařízení %1 se nepodařilo nastavit pro port %2."),
         QStringLiteral("menu moje \"Oblíbené\""),
         QStringLiteral("po spuštění"),
         QStringLiteral("automatické přihlášení"),

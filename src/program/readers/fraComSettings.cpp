@@ -1,6 +1,7 @@
 #include "program/readers/fraComSettings.h"
 
 #include "program/readers/DataModuleReaders.h"
+#include "program/startup/MsgBoxes.h"
 #include "program/startup/uDef.h"
 #include "program/startup/uZephro.h"
 
@@ -14,8 +15,10 @@
 #include "package/visual/ZpLabeledEditControl.h"
 #include "platform/Application.h"
 #include "platform/StringList.h"
+#include "platform/VaComm.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -70,14 +73,15 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
     SetDoubleBuffered(true);
     // Laid out at 96 DPI and scaled to the screen's.
     const auto Px = [this](int Pix) { return GetDPIpix(Pix); };
-    SetBounds(Px(0), Px(0), Px(402), Px(280));
+    // Taller than designed by a row of each port's device.
+    SetBounds(Px(0), Px(0), Px(402), Px(350));
 
     Bevel2 = new TZpBevel(this);
     Bevel2->SetName(QStringLiteral("Bevel2"));
     Bevel2->SetParent(this);
     Bevel2->SetStyle(bsFlatDark);
     Bevel2->SetShape(bsFrame);
-    Bevel2->SetBounds(Px(0), Px(0), Px(402), Px(241));
+    Bevel2->SetBounds(Px(0), Px(0), Px(402), Px(311));
     Bevel2->SetAlign(alTop);
     Bevel2->Constraints()->SetMinWidth(Px(401));
     Bevel2->Constraints()->SetMinHeight(Px(185));
@@ -111,24 +115,50 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
         E->SetTextValue(QStringLiteral("1"));
         return E;
     };
-    auto State = [this, Px](const QString &Name, int Top) {
+    // Labels whose texts are not translated as they stand: the states are translated where they
+    // are set, the devices are paths.
+    auto Label = [this, Px](const QString &Name, int Left, int Top, int Width) {
         auto *L = new TZpLabel(this);
         L->SetName(Name);
         L->SetParent(this);
         L->SetAutoSize(false);
-        L->SetHTMLEnabled(true);
-        // Their texts are translated where they are set.
         L->SetTranslateType(trNone);
-        L->SetBounds(Px(328), Px(Top), Px(70), Px(18));
+        L->SetBounds(Px(Left), Px(Top), Px(Width), Px(18));
+        return L;
+    };
+    auto State = [Label](const QString &Name, int Top) {
+        TZpLabel *L = Label(Name, 328, Top, 70);
+        L->SetHTMLEnabled(true);
         L->SetText(QStringLiteral("..."));
         return L;
+    };
+    // The device a port number opens; a path too long for its room ends in an ellipsis, and the
+    // hint shows it whole.
+    auto Opens = [Label](const QString &Name, int Top) {
+        TZpLabel *L = Label(Name, 90, Top, 230);
+        L->SetEllipsis(teEnd);
+        L->SetShowHint(true);
+        return L;
+    };
+    auto Devices = [this, Px](const QString &Name, int Top) {
+        auto *C = new TZpComboBox(this);
+        C->SetName(Name);
+        C->SetParent(this);
+        C->SetComboBoxPredefinedStyle(ecsZephroStandardDropDownList);
+        // A port always opens some device: the default one at least.
+        C->SetRequiredValue(true);
+        C->SetCaption(QStringLiteral("Zařízení portu"));
+        C->SetBounds(Px(82), Px(Top), Px(303), Px(22));
+        return C;
     };
 
     ZpImage1 = Image(QStringLiteral("ZpImage1"), 12, 396);
     ZpCheckBoxCard = Check(QStringLiteral("ZpCheckBoxCard"), 12, QStringLiteral("Podporovat čtečku průkazů"));
     ZpSpinEditPortCard =
         Spin(QStringLiteral("ZpSpinEditPortCard"), 36, QStringLiteral("Nastavení čtečky průkazů - COM"));
+    ZpLabelDeviceCard = Opens(QStringLiteral("ZpLabelDeviceCard"), 60);
     ZpLabelOK1 = State(QStringLiteral("ZpLabelOK1"), 60);
+    ZpComboBoxDeviceCard = Devices(QStringLiteral("ZpComboBoxDeviceCard"), 81);
     ZpComboBoxUsbCardReader = new TZpComboBox(this);
     ZpComboBoxUsbCardReader->SetName(QStringLiteral("ZpComboBoxUsbCardReader"));
     ZpComboBoxUsbCardReader->SetParent(this);
@@ -136,26 +166,36 @@ TZpFrameComSettings::TZpFrameComSettings(TComponent *AOwner) : TZpFrame(AOwner)
     ZpComboBoxUsbCardReader->SetRequiredValue(true);
     ZpComboBoxUsbCardReader->SetCaption(QStringLiteral("Volba čtečky průkazů USB"));
     ZpComboBoxUsbCardReader->LabelInfo()->SetWidth(Px(180));
-    ZpComboBoxUsbCardReader->SetBounds(Px(80), Px(81), Px(305), Px(22));
-    ZpLabelOK3 = State(QStringLiteral("ZpLabelOK3"), 105);
+    ZpComboBoxUsbCardReader->SetBounds(Px(80), Px(105), Px(305), Px(22));
+    ZpLabelOK3 = State(QStringLiteral("ZpLabelOK3"), 129);
     ZpCheckBoxCardBeep =
-        Check(QStringLiteral("ZpCheckBoxCardBeep"), 125, QStringLiteral("Pípnout při přečtení průkazu"));
+        Check(QStringLiteral("ZpCheckBoxCardBeep"), 149, QStringLiteral("Pípnout při přečtení průkazu"));
 
     ZpBevel1 = new TZpBevel(this);
     ZpBevel1->SetName(QStringLiteral("ZpBevel1"));
     ZpBevel1->SetParent(this);
     ZpBevel1->SetShape(bsTopLine);
-    ZpBevel1->SetBounds(Px(8), Px(144), Px(383), Px(13));
+    ZpBevel1->SetBounds(Px(8), Px(168), Px(383), Px(13));
     ZpBevel1->SetAnchors(TAnchors{akLeft, akTop, akRight});
 
-    ZpImage2 = Image(QStringLiteral("ZpImage2"), 164, 395);
+    ZpImage2 = Image(QStringLiteral("ZpImage2"), 188, 395);
     ZpCheckBoxBarCode =
-        Check(QStringLiteral("ZpCheckBoxBarCode"), 164, QStringLiteral("Podporovat čtečku čárového kódu"));
+        Check(QStringLiteral("ZpCheckBoxBarCode"), 188, QStringLiteral("Podporovat čtečku čárového kódu"));
     ZpSpinEditPortBarCode =
-        Spin(QStringLiteral("ZpSpinEditPortBarCode"), 188, QStringLiteral("Nastavení čtečky čárového kódu - COM"));
-    ZpLabelOK2 = State(QStringLiteral("ZpLabelOK2"), 215);
+        Spin(QStringLiteral("ZpSpinEditPortBarCode"), 212, QStringLiteral("Nastavení čtečky čárového kódu - COM"));
+    ZpLabelDeviceBarCode = Opens(QStringLiteral("ZpLabelDeviceBarCode"), 236);
+    ZpLabelOK2 = State(QStringLiteral("ZpLabelOK2"), 236);
+    ZpComboBoxDeviceBarCode = Devices(QStringLiteral("ZpComboBoxDeviceBarCode"), 257);
     ZpCheckBoxBarCodeBeep =
-        Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 216, QStringLiteral("Pípnout při přečtení kódu"));
+        Check(QStringLiteral("ZpCheckBoxBarCodeBeep"), 286, QStringLiteral("Pípnout při přečtení kódu"));
+
+    // The device rows follow the numbers as they are typed or stepped.
+    ZpSpinEditPortCard->OnChange = [this](TObject *) {
+        ShowDevice(ZpSpinEditPortCard, ZpComboBoxDeviceCard, ZpLabelDeviceCard);
+    };
+    ZpSpinEditPortBarCode->OnChange = [this](TObject *) {
+        ShowDevice(ZpSpinEditPortBarCode, ZpComboBoxDeviceBarCode, ZpLabelDeviceBarCode);
+    };
 
     FitLabels();
 
@@ -185,6 +225,71 @@ void TZpFrameComSettings::FitLabels()
         {ZpLabelOK1, ZpSpinEditPortCard}, {ZpLabelOK3, ZpComboBoxUsbCardReader}, {ZpLabelOK2, ZpSpinEditPortBarCode}};
     for (const auto &[L, C] : States)
         L->SetLeft(std::max(Px(328), std::min(C->Left() + C->Width() - Px(57), Room - L->Width())));
+    // Each device list ends where its number's field ends, wide enough for a device's path; the
+    // device a number opens stands left of the port's state.
+    const std::tuple<TZpComboBox *, TZpSpinEdit *, TZpLabel *, TZpLabel *> Rows[] = {
+        {ZpComboBoxDeviceCard, ZpSpinEditPortCard, ZpLabelDeviceCard, ZpLabelOK1},
+        {ZpComboBoxDeviceBarCode, ZpSpinEditPortBarCode, ZpLabelDeviceBarCode, ZpLabelOK2}};
+    for (const auto &[D, S, Opens, State] : Rows) {
+        const int Label = ZpLabelTextWidth(D) + D->LabelInfo()->GetSpacing() + Px(4);
+        const int Right = std::min(Room, std::max(S->Left() + S->Width(), D->Left() + Label + Px(130)));
+        D->LabelInfo()->SetWidth(Label);
+        D->SetBounds(D->Left(), D->Top(), Right - D->Left(), D->Height());
+        Opens->SetBounds(Opens->Left(), Opens->Top(), State->Left() - Px(8) - Opens->Left(), Opens->Height());
+    }
+}
+
+QString ComPortName(const QString &Number)
+{
+    static const QRegularExpression Digits(QStringLiteral("^[0-9]{1,3}$"));
+    if (!Digits.match(Number).hasMatch())
+        return QString();
+    const int N = Number.toInt();
+    // Named as the reader module names its port, so that the map's entry is the one it opens.
+    return N >= 1 && N <= 255 ? QStringLiteral("COM") + Number : QString();
+}
+
+void TZpFrameComSettings::ShowDevice(TZpSpinEdit *Spin, TZpComboBox *Devices, TZpLabel *Opens)
+{
+    const QString Port = ComPortName(Spin->Text());
+    if (Port.isEmpty()) {
+        // A number being typed: no device to name yet, and the choice stays.
+        Opens->SetText(QString());
+        Opens->SetHint(QString());
+        return;
+    }
+    const QString Now = SerialPortDevicePath(Port);
+    Opens->SetText(Port + QStringLiteral(" = ") + Now);
+    Opens->SetHint(Opens->Text());
+    QStringList Paths{SerialPortDefaultPath(Port)};
+    if (!Paths.contains(Now))
+        Paths << Now;
+    for (const QString &P : SerialPortDevices(SerialDeviceFolder))
+        if (!Paths.contains(P))
+            Paths << P;
+    Devices->Clear();
+    for (const QString &P : Paths)
+        Devices->Items()->Add(P);
+    Devices->SetItemIndexPrg(static_cast<int>(Paths.indexOf(Now)));
+}
+
+QString TZpFrameComSettings::SaveDevice(TZpSpinEdit *Spin, TZpComboBox *Devices)
+{
+    const QString Port = ComPortName(Spin->Text());
+    const int Index = Devices->ItemIndex();
+    // Only a choice the user made: the list of a number that was only stepped to shows what the
+    // map holds already, and another reader on the same number keeps its choice.
+    if (Port.isEmpty() || Index < 0 || Index >= Devices->Items()->Count() || !Devices->GetModified())
+        return QString();
+    const QString Chosen = Index == 0 ? QString() : Devices->Items()->Strings(Index);
+    if (Chosen == SerialPortMapping(Port))
+        return QString();
+    try {
+        SetSerialPortMapping(Port, Chosen);
+    } catch (const Exception &E) {
+        return E.Message;
+    }
+    return QString();
 }
 
 void TZpFrameComSettings::ZpFrameDBRefresh(TObject *)
@@ -222,9 +327,16 @@ void TZpFrameComSettings::ZpFrameDBRefresh(TObject *)
     }
     else
         ZpComboBoxUsbCardReader->SetItemIndexPrg(0);
+    ShowDevices();
 
     SetAllValueToEnter(true);
     TestPort();
+}
+
+void TZpFrameComSettings::ShowDevices()
+{
+    ShowDevice(ZpSpinEditPortCard, ZpComboBoxDeviceCard, ZpLabelDeviceCard);
+    ShowDevice(ZpSpinEditPortBarCode, ZpComboBoxDeviceBarCode, ZpLabelDeviceBarCode);
 }
 
 void TZpFrameComSettings::ZpFrameDBSave(TObject *)
@@ -238,8 +350,18 @@ void TZpFrameComSettings::ZpFrameDBSave(TObject *)
     const int Index = ZpComboBoxUsbCardReader->ItemIndex();
     if (Index > 0 && Index < ZpComboBoxUsbCardReader->Items()->Count())
         UsbSmartCardReaderName = ZpComboBoxUsbCardReader->Items()->Strings(Index);
-    if (!DMRead)
+    // The devices are mapped before the readers restart, so that they open the chosen ones.
+    std::vector<TRefusedDevice> Refused;
+    for (const auto &[Spin, Devices] : {std::pair{ZpSpinEditPortCard, ZpComboBoxDeviceCard},
+                                        std::pair{ZpSpinEditPortBarCode, ZpComboBoxDeviceBarCode}}) {
+        const QString Error = SaveDevice(Spin, Devices);
+        if (!Error.isEmpty())
+            Refused.push_back({Devices, ComPortName(Spin->Text()), Devices->Text(), Error});
+    }
+    if (!DMRead) {
+        KeepRefused(Refused);
         return;
+    }
     DMRead->SaveIniComPort();
     if (!NOREADERS) {
         try {
@@ -255,9 +377,22 @@ void TZpFrameComSettings::ZpFrameDBSave(TObject *)
         } catch (...) {
         }
     }
+    // The devices as the map holds them now.
+    ShowDevices();
     SetAllValueToEnter(true);
     TestPort();
     DMRead->SaveIniComPort();
+    KeepRefused(Refused);
+}
+
+void TZpFrameComSettings::KeepRefused(const std::vector<TRefusedDevice> &Refused)
+{
+    // A choice the map refused stays chosen as a change not saved, and the user is told why.
+    for (const TRefusedDevice &R : Refused) {
+        R.Devices->SetTextValue(R.Choice);
+        MsgError(TrA(QStringLiteral("Zařízení %1 se nepodařilo nastavit pro port %2.")).arg(R.Choice, R.Port).toHtmlEscaped() +
+                 QStringLiteral("<br>") + R.Error.toHtmlEscaped());
+    }
 }
 
 void TZpFrameComSettings::ZpFrameCanClose(TObject *, bool &CanClose)
