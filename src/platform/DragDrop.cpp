@@ -1,6 +1,7 @@
 #include "platform/DragDrop.h"
 
 #include "platform/Forms.h"
+#include "platform/PointerTransparentWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,8 +24,7 @@ class TDragImageWindow : public QWidget
 {
 public:
     TDragImageWindow()
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                               Qt::WindowDoesNotAcceptFocus)
+        : QWidget(nullptr, cPointerTransparentWindowFlags)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/ModalLoops.h"
+#include "platform/PointerTransparentWindow.h"
 #include "platform/TaskbarHandler.h"
 #include "platform/WheelRouting.h"
 
@@ -1122,8 +1123,8 @@ int TMouse::WheelScrollLines() const
 THintWindow::THintWindow(TComponent *AOwner) : TCustomControl(AOwner)
 {
     // A hint lets the pointer through (the window system's "transparent" hit test): a click on
-    // it reaches the control under it, which the hint may cover.
-    QWidget::setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    // it reaches the control under it, which the hint may cover. It never takes the focus.
+    QWidget::setWindowFlags(cPointerTransparentWindowFlags);
     QWidget::setAttribute(Qt::WA_NoSystemBackground, false); // opaque, as a form
     SetColor(clInfoBk);
     Font()->Assign(Screen->HintFont());

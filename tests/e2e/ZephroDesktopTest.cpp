@@ -477,3 +477,48 @@ TEST_F(ZephroDesktopDemo, AnEmptiedFilterCellAndF5BringTheWholeListBack)
                                        [&](const QImage &Img) { return RowsOf(Img) == Whole; });
     EXPECT_EQ(RowsOf(Back), Whole) << "the whole list did not come back";
 }
+
+// A field's hint lies over the next field: the bad birth date's hint, shown below the pointer
+// resting on "Narozen", covers "Obor". A click on the hint where it covers "Obor" reaches the
+// field under it (which takes the focus), as if the hint were not there.
+TEST_F(ZephroDesktopDemo, AClickOnAHintReachesTheFieldUnderIt)
+{
+    const QString Main = LogInAndWait({QStringLiteral("/n:o"), QStringLiteral("/f:exDemoForm")});
+    ASSERT_FALSE(Main.isEmpty()) << Errors().toStdString();
+    Key(QStringLiteral("Escape"));
+    // A date that does not exist (its hint says why), then the surname again: "Obor" has no focus.
+    ClickIn(Main, 280, 120);
+    Key(QStringLiteral("Tab"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("31.02.2001"));
+    ClickIn(Main, 280, 120);
+    const TGeometry G = Geometry(Main);
+    auto Move = [&](int X, int Y) {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(G.X + X), QString::number(G.Y + Y)});
+    };
+    // The pointer rests on "Narozen" until its hint shows over "Obor".
+    const QPoint OnHint(G.X + 300, G.Y + 222), OborOutsideTheHint(G.X + 180, G.Y + 222);
+    constexpr QRgb cHintGround = qRgb(0xFF, 0xFF, 0xE1);
+    bool Shown = false;
+    for (int Try = 0; Try < 5 && !Shown; ++Try) {
+        Move(250, 188);
+        Move(251, 189);
+        ScreenshotWhen(QStringLiteral("zephro-trial-hint-over-next-field.png"), [&](const QImage &Img) {
+            Shown = HasColour(Img, QRect(OnHint - QPoint(2, 2), QSize(4, 4)), cHintGround);
+            return Shown;
+        });
+    }
+    ASSERT_TRUE(Shown) << "no hint over \"Obor\"; " << Errors().toStdString();
+    EXPECT_FALSE(HasColour(Screenshot(QStringLiteral("zephro-trial-hint-over-next-field.png")),
+                           QRect(OborOutsideTheHint - QPoint(2, 2), QSize(4, 4)), cFocusedBox))
+        << "\"Obor\" had the focus before the click";
+    // Onto the hint and click at once, as a person clicks into the next field.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(OnHint.x()), QString::number(OnHint.y()),
+                                     QStringLiteral("click"), QStringLiteral("1")});
+    bool Focused = false;
+    ScreenshotWhen(QStringLiteral("zephro-trial-hint-clicked-through.png"), [&](const QImage &Img) {
+        Focused = HasColour(Img, QRect(OborOutsideTheHint - QPoint(2, 2), QSize(4, 4)), cFocusedBox);
+        return Focused;
+    });
+    EXPECT_TRUE(Focused) << "the hint took the click meant for \"Obor\"";
+}

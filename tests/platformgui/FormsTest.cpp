@@ -835,7 +835,7 @@ TEST_F(FormsTest, AFormPutInsideAControlIsPaintedThereAndIsAWindowAgainWhenTaken
 
 // A hint lets the pointer through: the window system is told that the shown hint's window takes
 // no input, so a click on it reaches the control it covers (the X server hands it on; the
-// offscreen platform of these tests has no such hit test).
+// offscreen platform of these tests has no such hit test: the desktop trial clicks on a real one).
 TEST_F(FormsTest, AHintLetsThePointerThroughToTheFormUnderIt)
 {
     TForm F(nullptr);

@@ -20,6 +20,9 @@ public:
     bool GetModified() override { return FChecked != FCheckedEnter; }
     void SetEnterToValue() override { SetChecked(0, FCheckedEnter); }
     void SetValueToEnter() override { SetCheckedEnter(FChecked); }
+    // A changed group is marked at its new choice: the member that was chosen before and is
+    // cleared by it keeps the plain look, else it would look as lit up as the choice itself.
+    bool ShowsChange() override { return FChecked && GetModified(); }
 
 protected:
     void ChangeOnClick() override { SetChecked(0, true); }

@@ -404,7 +404,7 @@ std::unique_ptr<TZpStyleComponent> TCustomZpRadioCheckControl::PrepareStyleCompo
         P->SetControlIsFocusedOnForeground(Focused());
     P->SetControlPressedParts(Pressed() ? cZpNineSlices : TZpStyleComponentParts());
     P->SetControlHasTabStopWanted(TabStopWanted());
-    P->SetControlWasChanged(GetModified());
+    P->SetControlWasChanged(ShowsChange());
     P->SetControlIsReadOnly(ReadOnly());
     P->SetControlCanUseRecoloring(UseRecoloring());
     P->SetControlIconLeftIndent(FIndent);
@@ -504,6 +504,18 @@ void TCustomZpRadioCheckControl::DoEnabledChanged()
 QString TCustomZpRadioCheckControl::GetCaptionForErrorReport()
 {
     return Text().isEmpty() ? Name() : Text();
+}
+
+void TCustomZpRadioCheckControl::DoMouseEnter()
+{
+    TZpDataControlWithCanvas::DoMouseEnter();
+    Invalidate();
+}
+
+void TCustomZpRadioCheckControl::DoMouseLeave()
+{
+    TZpDataControlWithCanvas::DoMouseLeave();
+    Invalidate();
 }
 
 void TCustomZpRadioCheckControl::PressedChanged(bool &Flag, bool Value)

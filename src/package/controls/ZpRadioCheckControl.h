@@ -96,6 +96,10 @@ public:
     TZpImageList *GetAnyImageListForHint() override;
     void DoEnabledChanged() override;
     QString GetCaptionForErrorReport() override;
+    // The hot look follows the pointer: it comes and goes with a repaint (the leave also when the
+    // hover timer finds the pointer gone).
+    void DoMouseEnter() override;
+    void DoMouseLeave() override;
 
     // The rectangles a click toggles at: the mark and the text of each caption (client
     // coordinates, laid out as the painter lays them out).
@@ -103,6 +107,9 @@ public:
     // Takes the size that the captions need (AutoSizeType) at once; whether it changed.
     bool AutoSizeNow();
     bool HitsToggleArea(TPoint P);
+    // Whether the control is drawn with the colour of a changed value (a radio button of a group
+    // says so only for the new choice).
+    virtual bool ShowsChange() { return GetModified(); }
 
 protected:
     TCustomZpRadioCheckControl(TComponent *AOwner, int GroupIndex);

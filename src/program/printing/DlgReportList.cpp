@@ -194,18 +194,10 @@ void TDialogReportList::BuildForm()
         return B;
     };
 
-    // The bottom row: the legend, then the buttons from the right.
+    // The bottom row: the buttons from the right (the legend has a row of its own under the tree).
     TZpPanel *Bottom = Panel(this, QStringLiteral("ZpPanelBottom"), alBottom);
     Bottom->SetHeight(Px(40));
     Bottom->SetBorderWidth(Px(4));
-    ZpLabel1 = new TZpLabel(this);
-    ZpLabel1->SetName(QStringLiteral("ZpLabel1"));
-    ZpLabel1->SetParent(Bottom);
-    ZpLabel1->SetHTMLEnabled(true);
-    ZpLabel1->SetCaption(QStringLiteral("<ico src=\"idx:145\"> Patří do spisové služby.<br><ico src=\"idx:40\"> Lze "
-                                        "odeslat el. Orko zprávou "));
-    ZpLabel1->SetAlign(alLeft);
-    ZpLabel1->SetWidth(Px(290));
     ZpPanelPrint = Panel(Bottom, QStringLiteral("ZpPanelPrint"), alRight);
     ZpPanelPrint->SetWidth(Px(420));
     ZpPanelPrint->SetBorderWidth(Px(2));
@@ -343,6 +335,21 @@ void TDialogReportList::BuildForm()
                            alLeft);
     ZpImBtnDelete->SetHint(QStringLiteral("Smazat tiskovou sestavu"));
     ZpImBtnDelete->OnPress = [this](TObject *Sender) { ZpImBtnDeleteClick(Sender); };
+    // The legend of the tree's marks, bottom left under the tree: in the button row it met
+    // "Náhled", whose records-service caption is wide, and was cut. Its row is as high as its
+    // two lines at the dialog's DPI.
+    TZpPanel *Legend = Panel(Left, QStringLiteral("ZpPanelLegend"), alBottom);
+    Legend->SetBorderWidth(Px(4));
+    ZpLabel1 = new TZpLabel(this);
+    ZpLabel1->SetName(QStringLiteral("ZpLabel1"));
+    ZpLabel1->SetParent(Legend);
+    ZpLabel1->SetHTMLEnabled(true);
+    ZpLabel1->SetCaption(QStringLiteral("<ico src=\"idx:145\"> Patří do spisové služby.<br><ico src=\"idx:40\"> Lze "
+                                        "odeslat el. Orko zprávou "));
+    ZpLabel1->SetBounds(0, 0, Px(400), Px(40));
+    ZpLabel1->DoAutosize();
+    Legend->SetHeight(ZpLabel1->Height() + 2 * Px(4));
+    ZpLabel1->SetAlign(alClient);
     ZpTreeViewX = new TZpTreeView(this);
     ZpTreeViewX->SetName(QStringLiteral("ZpTreeViewX"));
     ZpTreeViewX->SetParent(Left);

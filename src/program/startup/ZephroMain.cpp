@@ -30,6 +30,9 @@
 #include "platform/StringList.h"
 #include "platform/Threads.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+
 #include <memory>
 #include <utility>
 
@@ -223,6 +226,11 @@ int ZephroMain(const QStringList &Args, IZephroHost &Host, const QString &Progra
     // Boxes without a caption of their own carry the program's name from the first one on (the
     // main window sets the full title once it knows the database).
     Application->SetTitle(ZephroName);
+    // Every window carries the program's icon from the first box on, as its title bar and task
+    // bar show it (a bad deployment file's box comes before the login dialog, which gives the
+    // database's own icon).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/artwork/mainicon.svg")));
     GetParamsZephro(Args);
     InitializeZephroVariables();
     ResetZephroLink();

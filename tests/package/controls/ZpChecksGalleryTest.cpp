@@ -212,6 +212,20 @@ QImage RenderChecksGallery(int DPI)
     RG->SetItemIndex(4);
     RG->Buttons(4)->SetCheckedEnter(true);
 
+    // The year of a form, entered as "1", then "3" chosen: the change is marked at "3" alone,
+    // and "4" is under the pointer.
+    auto *Year = new TZpRadioGroup(F);
+    Year->SetParent(F);
+    Year->SetAutoSize(false);
+    Year->SetBounds(S(8), S(400), S(300), S(44));
+    Year->SetCaption(QStringLiteral("Ročník (zadán 1, zvolen 3)"));
+    for (int i = 1; i <= 5; ++i)
+        Year->Items()->Add(QString::number(i));
+    Year->SetColumns(5);
+    Year->SetItemIndex(0);
+    Year->Buttons(0)->SetGroupValueToEnter();
+    Year->SetItemIndex(2);
+
     // A control takes its auto size in one paint and shows in the next: here before the picture.
     std::function<void(TWinControl *)> FitAll = [&](TWinControl *P) {
         for (int i = 0; i < P->ControlCount(); ++i) {
@@ -245,6 +259,7 @@ QImage RenderChecksGallery(int DPI)
                 BaseTest::DropFocus();
             });
     }
+    PaintOver(Img, F, Year->Buttons(3), [&] { Over(Year->Buttons(3)); }, Away);
     PaintOver(
         Img, F, Hovered,
         [&] {

@@ -1,11 +1,16 @@
 // The group box with its select button, and the radio group.
 #include "CheckTestSupport.h"
 
+#include "fixtures/ScreenPixels.h"
+
 #include "package/controls/ZpGroupBox.h"
 #include "package/controls/ZpRadioGroup.h"
 #include "package/visual/ZpImageList.h"
 #include "package/visual/ZpStripGenerator.h"
 #include "platform/StringList.h"
+
+#include <QCursor>
+#include <QEnterEvent>
 
 using namespace CheckTest;
 
@@ -329,4 +334,91 @@ TEST_F(GroupBoxTest, AnAutoSizedRadioGroupTakesOneColumnAndFitsItsLines)
     G->Buttons(2)->SetAutoSizeType(asBoth);
     EXPECT_FALSE(G->Buttons(2)->AutoSizeNow());
     EXPECT_EQ(G->Buttons(2)->Top() + G->Buttons(2)->Height(), TextH + 2 + H);
+}
+
+namespace {
+
+// What the screen shows of a button's mark: pixels of the hot ring (blue where the plain one is
+// grey) and of the fill that marks a changed value (pale yellow).
+struct TMarkLook
+{
+    int HotRing = 0;
+    int ChangeFill = 0;
+};
+
+TMarkLook LookOnScreen(TWinControl *Form, TCustomZpRadioCheckControl *B)
+{
+    const QImage Screen = zptest::OnScreen(Form);
+    const TRect R = B->MarkRect();
+    const QPoint At = B->mapTo(Form, QPoint(R.Left, R.Top));
+    TMarkLook L;
+    for (int Y = At.y(); Y < At.y() + R.Height(); ++Y)
+        for (int X = At.x(); X < At.x() + R.Width(); ++X) {
+            const QColor C = QColor::fromRgb(Screen.pixel(X, Y));
+            if (C.blue() - C.red() > 60)
+                ++L.HotRing;
+            if (C.red() > 0xF0 && C.red() - C.blue() > 30)
+                ++L.ChangeFill;
+        }
+    return L;
+}
+
+// The pointer onto a control and off it, as the window system tells a widget.
+void PointerOnto(TControl *C)
+{
+    const QPoint Mid(C->width() / 2, C->height() / 2);
+    QCursor::setPos(C->mapToGlobal(Mid));
+    const QPointF Local(Mid), Global(C->mapToGlobal(Mid));
+    QEnterEvent Enter(Local, Local, Global);
+    QApplication::sendEvent(C, &Enter);
+}
+
+void PointerOff(TControl *C)
+{
+    QCursor::setPos(QPoint(5000, 5000));
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(C, &Leave);
+}
+
+} // namespace
+
+// A year chosen as on the demo form: the buttons of a radio group look hot while the pointer is
+// over them and plain once it has gone on (to a neighbour or away), without any other repaint;
+// after another choice the one that was entered looks plain, and the new one carries the mark of
+// a change once the focus has gone.
+TEST_F(GroupBoxTest, AButtonLooksHotUnderThePointerOnlyAndAChangeIsMarkedAtTheNewChoice)
+{
+    TZpRadioGroup *G = RadioGroup(5, 50);
+    G->SetColumns(5);
+    G->SetItemIndex(0);
+    G->Buttons(0)->SetGroupValueToEnter();
+    auto *Next = Make<TZpCheckBox>(10, 100, QStringLiteral("Aktivní studium"), -1);
+    PointerOff(Form.get());
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(LookOnScreen(Form.get(), G->Buttons(i)).HotRing, 0) << i;
+
+    PointerOnto(G->Buttons(3));
+    EXPECT_GT(LookOnScreen(Form.get(), G->Buttons(3)).HotRing, 4) << "the pointer came onto \"4\"";
+    PointerOff(G->Buttons(3));
+    PointerOnto(G->Buttons(4));
+    EXPECT_EQ(LookOnScreen(Form.get(), G->Buttons(3)).HotRing, 0) << "the pointer went on to \"5\"";
+    EXPECT_GT(LookOnScreen(Form.get(), G->Buttons(4)).HotRing, 4);
+    PointerOff(G->Buttons(4));
+    EXPECT_EQ(LookOnScreen(Form.get(), G->Buttons(4)).HotRing, 0) << "the pointer went away";
+
+    // "1" clicked, then "3", and the pointer away.
+    for (int i : {0, 2}) {
+        PointerOnto(G->Buttons(i));
+        ClickMark(G->Buttons(i));
+        PointerOff(G->Buttons(i));
+    }
+    ASSERT_EQ(G->ItemIndex(), 2);
+    const TMarkLook One = LookOnScreen(Form.get(), G->Buttons(0));
+    EXPECT_EQ(One.HotRing, 0);
+    EXPECT_EQ(One.ChangeFill, 0) << "\"1\", the entered choice, looks changed";
+    Next->SetFocus();
+    ASSERT_FALSE(G->Buttons(2)->Focused());
+    EXPECT_GT(LookOnScreen(Form.get(), G->Buttons(2)).ChangeFill, 4) << "the new choice carries the change";
+    EXPECT_EQ(LookOnScreen(Form.get(), G->Buttons(0)).ChangeFill, 0);
+    EXPECT_TRUE(G->Buttons(0)->GetModified()) << "the data stays changed for the form";
 }

@@ -397,6 +397,57 @@ TEST_F(ReportListServer, AnAdministratorDeletesAReportAfterAskingAndAUserCannotT
     EXPECT_EQ(Status(3), QStringLiteral("9"));
 }
 
+// The legend of the tree's marks is whole at 96 and 144 DPI with the records service's caption on
+// "Náhled": inside the dialog and its own row, and under no button.
+TEST_F(ReportListServer, TheLegendIsWholeAndUnderNoButton)
+{
+    Scope.Window.reset();
+    MakeAdministrator();
+    TRecLMB Rec;
+    Rec.LastPrintedFileName = Rec.LastPrintedReportName = QStringLiteral("Rozhodnutí o přijetí");
+    for (const int DPI : {96, 144}) {
+        SCOPED_TRACE(DPI);
+        GallerySection(DPI, [&] {
+            Scope.Window = std::make_unique<TRecordingMainWindow>();
+            Scope.Window->loginAplikace = false;
+            W().bPravoTiskar = true;
+            Run(
+                [&](TDialogReportList &D) {
+                    D.Show();
+                    Application->ProcessMessages();
+                    EXPECT_EQ(D.ZpImBtnPreview->Caption(), QStringLiteral("&Náhled bez spisové služby"));
+                    auto OnDialog = [&](TControl *C) {
+                        return QRect(C->mapTo(&D, QPoint(0, 0)), C->size());
+                    };
+                    const QRect Legend = OnDialog(D.ZpLabel1);
+                    ASSERT_TRUE(D.ZpLabel1->isVisible());
+                    EXPECT_TRUE(D.rect().contains(Legend)) << "the legend leaves the dialog";
+                    EXPECT_TRUE(QRect(QPoint(0, 0), D.ZpLabel1->parentWidget()->size())
+                                    .contains(QRect(D.ZpLabel1->pos(), D.ZpLabel1->size())))
+                        << "the legend's row cuts it";
+                    // As high as its two lines need.
+                    TZpLabel Measure(nullptr);
+                    Measure.SetParent(D.ZpLabel1->Parent());
+                    Measure.SetHTMLEnabled(true);
+                    Measure.SetCaption(D.ZpLabel1->Caption());
+                    Measure.SetBounds(0, 0, D.ZpLabel1->Width(), 1);
+                    Measure.DoAutosize();
+                    EXPECT_GE(D.ZpLabel1->Height(), Measure.Height());
+                    EXPECT_GE(D.ZpLabel1->Width(), Measure.Width());
+                    for (TZpImBtn *B : {D.ZpImBtnPreview, D.ZpImBtnCancel, D.ZpImBtnTisk, D.ZpImBtnUlozit,
+                                        D.ZpImBtnPoslatRozhodnuti, D.ZpImBtnDelete, D.ZpImBtnNew, D.ZpImBtnEdit,
+                                        D.ZpImBtnPrenest})
+                        if (B->isVisibleTo(&D)) {
+                            EXPECT_FALSE(OnDialog(B).intersects(Legend)) << B->Name().toStdString() << " covers the legend";
+                        }
+                },
+                &Rec);
+            Scope.Window.reset();
+            return std::vector<QImage>{QImage(1, 1, QImage::Format_RGB32)};
+        });
+    }
+}
+
 // The gallery: <build>/reportlist.png at 96 and 144 DPI, an administrator's list with the
 // decision of the records service selected.
 TEST_F(ReportListServer, GalleryAt96And144)

@@ -118,7 +118,9 @@ TEST(StartupHelper, Run)
             Say(QStringLiteral("raised: ") + E.Message);
         }
         for (const TMsgBoxResponder::TBox &B : Boxes.Boxes)
-            Say(QStringLiteral("box %1: %2").arg(int(B.Type)).arg(B.Text.simplified()));
+            Say(QStringLiteral("box %1: %2 | title \"%3\" | window icon %4")
+                    .arg(int(B.Type))
+                    .arg(B.Text.simplified(), B.Caption, B.WindowIcon ? QStringLiteral("yes") : QStringLiteral("none")));
         Say(QStringLiteral("calls: ") + Host.Calls.join(u' '));
         Say(QStringLiteral("code: %1").arg(Code));
         std::fflush(stdout);

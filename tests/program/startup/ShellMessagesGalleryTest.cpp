@@ -1,8 +1,8 @@
 // The gallery of the shell's boxes: an error box with links, the quit question with its
 // "do not ask again" button, the failed-logins box and the start-up's boxes for an unreadable
-// deployment file, an unwritable working folder and no server found (with the address tried and
-// why), at 96 and 144 DPI, written to
-// <build>/shell_messages.png.
+// deployment file, one naming a missing CA file, an unwritable working folder and no server found
+// (with the address tried and why), each under a title bar with its window's icon, at 96 and 144
+// DPI, written to <build>/shell_messages.png.
 #include "fixtures/ZephroHostDouble.h"
 #include "package/lists/ZpDialogPartsFactory.h"
 #include "package/visual/VisualTestCore.h"
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QTimer>
 
@@ -30,11 +32,13 @@ QImage Shot(const std::function<void()> &Show, int DPI)
 {
     QImage Picture;
     QString Caption;
+    QIcon Icon;
     QTimer::singleShot(0, [&] {
         for (QWidget *W : QApplication::topLevelWidgets())
             if (auto *Dialog = dynamic_cast<TZpFormXDialog *>(W); Dialog && Dialog->isVisible()) {
                 Picture = Dialog->grab().toImage();
                 Caption = Dialog->Caption();
+                Icon = Dialog->windowIcon();
                 Dialog->SetModalResult(mrOk);
             }
     });
@@ -47,7 +51,12 @@ QImage Shot(const std::function<void()> &Show, int DPI)
     F.setPixelSize(12 * DPI / 96);
     P.setFont(F);
     P.setPen(QColor(0x20, 0x20, 0x20));
-    P.drawText(QRect(8 * DPI / 96, 0, Out.width(), Bar), Qt::AlignVCenter | Qt::AlignLeft, Caption);
+    // The window's icon at the left of its title, as a window manager shows it.
+    const int IconSize = 16 * DPI / 96;
+    if (!Icon.isNull())
+        P.drawPixmap(QRect(4 * DPI / 96, (Bar - IconSize) / 2, IconSize, IconSize), Icon.pixmap(IconSize, IconSize));
+    P.drawText(QRect(8 * DPI / 96 + IconSize + 4 * DPI / 96, 0, Out.width(), Bar), Qt::AlignVCenter | Qt::AlignLeft,
+               Caption);
     P.drawImage(0, Bar, Picture);
     P.setPen(QColor(0xB0, 0xB0, 0xB0));
     P.drawRect(Out.rect().adjusted(0, 0, -1, -1));
@@ -91,6 +100,10 @@ QImage StartSection(int DPI)
                 QStringLiteral("Soubor nasazení \"/etc/zephro/zephro-deployment.ini\", řádek 3: chybí \"]\""));
         }, DPI),
         Shot([] {
+            Msg_NasazeniNelzePrecist(QStringLiteral("Soubor nasazení \"/etc/zephro/zephro-deployment.ini\", řádek 6: "
+                                                    "soubor certifikátů \"ca.pem\" neexistuje"));
+        }, DPI),
+        Shot([] {
             Msg_PracovniSlozkaJenProCteni(QStringLiteral("/home/novak/.cache/zephro/Temp"),
                                           QStringLiteral("/home/novak/.cache: Permission denied"));
         }, DPI),
@@ -106,11 +119,15 @@ TEST(ShellMessagesGallery, WritesShellMessagesPng)
     // The program's own dialog parts: the boxes as the user sees them.
     const TZpDialogPartsRegistration Parts;
     TZephroHostDouble Host;
+    // The program's icon, as its start gives it to every window.
+    const QIcon Before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/zephro/artwork/mainicon.svg")));
     const QImage A = Section(96);
     const QImage B = Section(144);
     EXPECT_GT(B.width(), A.width() * 5 / 4) << "the boxes grow with the DPI";
     EXPECT_TRUE(BaseTest::WriteGallery(BaseTest::Stacked(A, StartSection(96)), BaseTest::Stacked(B, StartSection(144)),
                                        QStringLiteral("shell_messages.png")));
+    QGuiApplication::setWindowIcon(Before);
 }
 
 } // namespace ShellMessagesGalleryHelpers

@@ -260,6 +260,8 @@ TEST(ZephroDeployment, AnUnreadableFileIsToldInABoxAndTheProgramDoesNotStart)
         {"garbage bytes", Garbage, QStringLiteral("není v kódování UTF-8")},
         {"cut after a name", QByteArray("[ports]\ntest ="), QStringLiteral("řádek 2")},
         {"cut in a section", QByteArray("[servers]\ndevelopment = 127.0.0.1\n[por"), QStringLiteral("řádek 3")},
+        {"no CA file", QByteArray("[servers]\ndevelopment = 127.0.0.1\n[tls]\nca-file = ca-missing.pem\n"),
+         QStringLiteral("řádek 4: soubor certifikátů \"ca-missing.pem\" neexistuje")},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -288,7 +290,9 @@ TEST(ZephroDeployment, AnUnreadableFileIsToldInABoxAndTheProgramDoesNotStart)
         EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("box %1: ").arg(int(mtError)))) << All.toStdString();
         EXPECT_TRUE(Lines[0].contains(QStringLiteral("Zephro nelze spustit"))) << All.toStdString();
         EXPECT_TRUE(Lines[0].contains(File.toHtmlEscaped())) << All.toStdString();
-        EXPECT_TRUE(Lines[0].contains(C.Cause)) << All.toStdString();
+        EXPECT_TRUE(Lines[0].contains(C.Cause.toHtmlEscaped())) << All.toStdString();
+        // An error box as the program's others: the error's title, the program's icon on its window.
+        EXPECT_TRUE(Lines[0].endsWith(QStringLiteral("| title \"Chyba!\" | window icon yes"))) << All.toStdString();
         // Nothing of the window was made: no splash, no login.
         EXPECT_EQ(Lines[1].trimmed(), QStringLiteral("calls:")) << All.toStdString();
         EXPECT_EQ(Lines[2], QStringLiteral("code: 1")) << All.toStdString();

@@ -394,6 +394,7 @@ TEST_F(ZephroEnvironmentTest, AWorkFolderThatCannotBeWrittenIsNamedWithItsReason
     EXPECT_TRUE(Lines[0].contains(Dir.filePath(QStringLiteral("plain/cache/zephro/Temp")))) << All;
     EXPECT_TRUE(Lines[0].contains(Dir.filePath(QStringLiteral("plain")) + QStringLiteral(" není složka"))) << All;
     EXPECT_FALSE(Lines[0].contains(QStringLiteral("spuštěna z adresáře"))) << All;
+    EXPECT_TRUE(Lines[0].endsWith(QStringLiteral("| window icon yes"))) << All;
     EXPECT_TRUE(Lines[1].contains(QStringLiteral("ShowLoginSplash"))) << All;
     EXPECT_EQ(Lines[2], QStringLiteral("code: 0")) << All;
 
