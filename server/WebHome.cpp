@@ -30,19 +30,20 @@ constexpr int cIdleMs = 30000;
 constexpr int cMaxConnections = 32;
 
 const char *const cStyle =
-    "body{margin:0;font-family:'DejaVu Sans',sans-serif;font-size:15px;line-height:1.5;color:#1f2933;"
+    "body{margin:0;font-family:'DejaVu Sans',sans-serif;font-size:14px;line-height:1.45;color:#1f2933;"
     "background:#f5f7fa}"
-    "header{background:#1d4f91;color:#fff;padding:28px 40px 24px}"
-    "header p{margin:0;font-size:13px;letter-spacing:.08em;text-transform:uppercase;opacity:.8}"
-    "h1{margin:4px 0 0;font-size:26px;font-weight:600}"
-    "main{max-width:760px;padding:24px 40px 32px}"
-    "h2{font-size:17px;font-weight:600;margin:24px 0 10px}"
+    "header{background:#1d4f91;color:#fff;padding:16px 28px 14px}"
+    "header p{margin:0;font-size:11px;letter-spacing:.08em;text-transform:uppercase;opacity:.8}"
+    "h1{margin:2px 0 0;font-size:21px;font-weight:600}"
+    "main{max-width:760px;padding:14px 28px 20px}"
+    "main p{margin:0 0 10px}"
+    "h2{font-size:15px;font-weight:600;margin:16px 0 6px}"
     "ul{list-style:none;margin:0;padding:0}"
     "li{background:#fff;border:1px solid #dde3ea;border-left:4px solid #1d4f91;border-radius:4px;"
-    "padding:9px 14px;margin:0 0 8px}"
+    "padding:6px 12px;margin:0 0 6px}"
     "li b{display:block;font-weight:600}"
-    "li span{color:#52606d;font-size:14px}"
-    "footer{color:#7b8794;font-size:13px;padding:0 40px 28px}";
+    "li span{color:#52606d;font-size:13px}"
+    "footer{color:#7b8794;font-size:12px;padding:0 28px 20px}";
 
 QByteArray Escaped(const QString &Text)
 {

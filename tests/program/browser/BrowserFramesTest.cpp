@@ -600,7 +600,8 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 
 // ---------------------------------------------------------------------------------------------
 // The gallery, <build>/browser.png at 96 and 144 DPI: the frame with its own history (history
-// panel shown) on a page, the engine's frame on the same page, a pop-up dialog, the frame on the
+// panel shown) on a page, the engine's frame on the same page, both frames on the home page that
+// zephro-server serves (its certificate of the deployment's CA), a pop-up dialog, the frame on the
 // error page of a server whose certificate is not trusted, and the certificate dialog of its chain.
 
 #include "program/startup/GalleryTestSupport.h"
@@ -608,11 +609,11 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 namespace {
 
 QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, const TTestCertificates &Certificates,
-                             TManualClock &Clock, int DPI)
+                             const QString &HomeUrl, TManualClock &Clock, int DPI)
 {
-    return GallerySection(DPI, [&Http, &Https, &Certificates, &Clock] {
+    return GallerySection(DPI, [&Http, &Https, &Certificates, &HomeUrl, &Clock] {
         std::vector<QImage> Shots;
-        const auto FrameShot = [&Http, &Clock](bool Engine) {
+        const auto FrameShot = [&Clock](bool Engine, const QString &Url, const QString &Title) {
             auto *Form = new TZpForm(nullptr);
             Form->SetName(Engine ? QStringLiteral("FormEngine") : QStringLiteral("FormHistory"));
             Form->SetClientWidth(Form->GetDPIpix(620));
@@ -621,17 +622,17 @@ QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, con
                                             : NewFrame<TZpFrameBrowser>(Form, nullptr);
             F->SetAlign(alClient);
             TStringList L;
-            L.Add(Http.Url("/gallery.html"));
+            L.Add(Url);
             F->SetParams(&L);
             F->AfterCreate();
             if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
                 H->ZpImBtnHistorie->SetDown(true);
                 H->NastaveniViditelnosti();
             }
-            const QImage Shot = FramedShot(Form, [F, &Clock] {
+            const QImage Shot = FramedShot(Form, [F, &Clock, &Title] {
                 // The engine frame opens its page in its second start phase.
                 Clock.Advance(100);
-                EXPECT_TRUE(Spin([F] { return F->WebTitle == u"Ukázka"; }));
+                EXPECT_TRUE(Spin([F, &Title] { return F->WebTitle == Title; })) << F->WebTitle.toStdString();
                 Spin([] { return false; }, 500);
             });
             F->BeforeDestruction();
@@ -639,8 +640,11 @@ QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, con
             FreeShownForm(Form);
             return Shot;
         };
-        Shots.push_back(FrameShot(false));
-        Shots.push_back(FrameShot(true));
+        Shots.push_back(FrameShot(false, Http.Url("/gallery.html"), QStringLiteral("Ukázka")));
+        Shots.push_back(FrameShot(true, Http.Url("/gallery.html"), QStringLiteral("Ukázka")));
+        // The home page that zephro-server serves, through the deployment's CA, in both frames.
+        Shots.push_back(FrameShot(false, HomeUrl, QStringLiteral("Vítejte na ukázkovém serveru Zephro")));
+        Shots.push_back(FrameShot(true, HomeUrl, QStringLiteral("Vítejte na ukázkovém serveru Zephro")));
         auto *D = new TZpDialogBrowser(nullptr);
         D->AfterConstruction();
         D->WebBrowser1->View()->load(QUrl(Http.Url("/gallery.html")));
@@ -693,8 +697,17 @@ TEST_F(BrowserFrames, Gallery)
     THttpsTestServer Https(Certificates);
     ASSERT_TRUE(Https.Ok());
     Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
-    WriteGalleryAt96And144([&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Clock, DPI); },
-                           QStringLiteral("browser.png"));
+    TZephroServerFixture::TOptions O;
+    O.WebHome = true;
+    O.Login.clear();
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    const QString WasCa = HttpsCaFile;
+    const zptest::TScopeExit Restore([&] { HttpsCaFile = WasCa; });
+    HttpsCaFile = Server.CaCert();
+    WriteGalleryAt96And144(
+        [&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Server.WebHomeUrl(), Clock, DPI); },
+        QStringLiteral("browser.png"));
 }
 
 } // namespace
