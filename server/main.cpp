@@ -509,7 +509,7 @@ qint64 NumberOption(const TArgs &A, const QString &Name, qint64 Min, qint64 Max)
 }
 
 // "--listen ADDR:PORT": an address and a port (0: a free one). The web page's address must be an
-// IP address of this machine's.
+// IP address: it is bound as given.
 void ListenOption(const TArgs &A, const QString &Name, bool IpOnly, QString &Address, std::uint16_t &Port)
 {
     const QString listen = A.Value(Name);
