@@ -1,5 +1,9 @@
 #include "server/DemoData.h"
 
+#ifndef ZEPHRO_VERSION
+#error "ZEPHRO_VERSION comes from the top CMakeLists.txt"
+#endif
+
 #include "server/SignQueries.h"
 
 #include "server/ClientQueries.h"
@@ -159,8 +163,10 @@ void SeedDemo(TDatabase &Db, const QString &DemoPassword)
     }
     Tr.Commit();
     GrantClientQueries(Db, demoId);
-    // The built-in browser's menu item is granted as a module is.
+    // The built-in browser's menu item is granted as a module is; it is part of the program, so
+    // its version is the program's (no library of its own, so no hash).
     GrantModule(Db, QStringLiteral("exBrowser.so"), demoId);
+    SetModuleVersion(Db, QStringLiteral("exBrowser.so"), QStringLiteral(ZEPHRO_VERSION), QString(), QString());
     // The demo user may run the language scan.
     GrantTranslatorQueries(Db, demoId);
     // The demo user has every right of the main window.

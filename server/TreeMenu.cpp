@@ -275,4 +275,18 @@ void SeedDemoMenu(TDatabase &Db)
         putRow(r);
 }
 
+QList<TDemoMenuModule> DemoMenuModules()
+{
+    QList<TDemoMenuModule> Modules;
+    const auto add = [&](const TDemoRow &r) {
+        if (*r.FileName)
+            Modules.append({QString::fromUtf8(r.Caption), QString::fromUtf8(r.Hint)});
+    };
+    for (const TDemoRow &r : cDemoMenu)
+        add(r);
+    for (const TDemoRow &r : cDemoStudyMenu)
+        add(r);
+    return Modules;
+}
+
 } // namespace zs

@@ -4,6 +4,7 @@
 // read, added to, changed and emptied by their user) and the queries the client builds its menu
 // from, granted to every user. "module add --caption ..." puts a module into the menu; init --demo
 // fills a menu of groups, commands, separators and the demo modules.
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -37,5 +38,14 @@ std::optional<qint64> SetMenuModule(TDatabase &Db, const TMenuModule &Module, QS
 
 // The demo menu: groups, commands, separators and the three demo modules. Safe to run again.
 void SeedDemoMenu(TDatabase &Db);
+
+// The modules of the demo menu in menu order: their captions and hints (what the demo server's
+// web page names).
+struct TDemoMenuModule
+{
+    QString Caption;
+    QString Hint;
+};
+QList<TDemoMenuModule> DemoMenuModules();
 
 } // namespace zs

@@ -11,12 +11,14 @@
 #include "server/ServerLog.h"
 #include "server/TreeMenu.h"
 #include "server/Users.h"
+#include "server/WebHome.h"
 #include "server/ZephroServer.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -52,8 +54,9 @@ const char *const cUsage =
     "      [--caption TEXT [--caption-en TEXT] [--hint TEXT] [--parent ID] [--icon N] [--text PARAMS]\n"
     "      [--uni-load N]]\n"
     "  zephro-server serve --database PATH [--listen ADDR:PORT] --tls-cert FILE --tls-key FILE\n"
-    "      [--file-store DIR] [--client-version V] [--keytab FILE] [--instance NAME]\n"
-    "      [--tls-handshake-timeout SECONDS] [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
+    "      [--web-listen ADDR:PORT] [--file-store DIR] [--client-version V] [--keytab FILE]\n"
+    "      [--instance NAME] [--tls-handshake-timeout SECONDS]\n"
+    "      [--oidc-issuer URL --oidc-client-id ID [--oidc-ca FILE]]\n"
     "      [--client-update NAME=SHA256]...\n"
     "      [--store-quota-mb N] [--store-quota-files N] [--idle-transaction-timeout SECONDS]\n"
     "      [--transaction-age-limit SECONDS] [--statement-time-limit SECONDS]\n"
@@ -63,6 +66,8 @@ const char *const cUsage =
     "      [--kerberos-realm REALM]\n"
     "\n"
     "serve listens on 127.0.0.1:9355 unless told otherwise (port 0 picks a free port).\n"
+    "With --web-listen it also serves the demo's web page (the embedded browser's home page) over\n"
+    "HTTPS at ADDR:PORT (ADDR an IP address), with the same certificate: GET or HEAD of \"/\".\n"
     "A client has 5 seconds for its TLS handshake unless --tls-handshake-timeout says otherwise.\n"
     "With --oidc-issuer, a login \"oauth2:<the issuer's host>\" sends an access token of that identity\n"
     "provider as its password. The provider's introspection must show it as an active access token\n"
@@ -503,6 +508,20 @@ qint64 NumberOption(const TArgs &A, const QString &Name, qint64 Min, qint64 Max)
     return Value;
 }
 
+// "--listen ADDR:PORT": an address and a port (0: a free one). The web page's address must be an
+// IP address: it is bound as given.
+void ListenOption(const TArgs &A, const QString &Name, bool IpOnly, QString &Address, std::uint16_t &Port)
+{
+    const QString listen = A.Value(Name);
+    const int colon = listen.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&ok) : 0;
+    if (!ok || port > 65535 || (IpOnly && QHostAddress(listen.left(colon)).isNull()))
+        throw EUsage{Name + QStringLiteral(" takes ADDR:PORT, not ") + listen};
+    Address = listen.left(colon);
+    Port = std::uint16_t(port);
+}
+
 QString ProgramVersion()
 {
     TZpVersionInfo info;
@@ -527,22 +546,21 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
                    QStringLiteral("--max-unauthenticated-per-address"), QStringLiteral("--login-deadline"),
                    QStringLiteral("--max-message-mb"), QStringLiteral("--max-inflated-total-mb"),
                    QStringLiteral("--session-idle-timeout"),
-                   QStringLiteral("--kerberos-realm")},
+                   QStringLiteral("--kerberos-realm"), QStringLiteral("--web-listen")},
                   {});
     zs::TServerOptions o;
     o.ClientUpdates = std::move(clientUpdates);
     o.DatabasePath = a.Required(QStringLiteral("--database"));
     o.TlsCert = a.Required(QStringLiteral("--tls-cert"));
     o.TlsKey = a.Required(QStringLiteral("--tls-key"));
-    if (a.Has(QStringLiteral("--listen"))) {
-        const QString listen = a.Value(QStringLiteral("--listen"));
-        const int colon = listen.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&ok) : 0;
-        if (!ok || port > 65535)
-            throw EUsage{QStringLiteral("--listen takes ADDR:PORT, not ") + listen};
-        o.ListenAddress = listen.left(colon);
-        o.Port = std::uint16_t(port);
+    if (a.Has(QStringLiteral("--listen")))
+        ListenOption(a, QStringLiteral("--listen"), false, o.ListenAddress, o.Port);
+    std::optional<zs::TWebHomeOptions> web;
+    if (a.Has(QStringLiteral("--web-listen"))) {
+        web.emplace();
+        ListenOption(a, QStringLiteral("--web-listen"), true, web->ListenAddress, web->Port);
+        web->TlsCert = o.TlsCert;
+        web->TlsKey = o.TlsKey;
     }
     o.FileStoreDir = a.Value(QStringLiteral("--file-store"));
     if (a.Has(QStringLiteral("--store-quota-mb")))
@@ -608,6 +626,19 @@ int Serve(QStringList Args, QCoreApplication &App, int SignalFd)
     zs::SetClientVersion(o.ClientVersion);
     zs::TZephroServer server(o);
     server.Start();
+    std::unique_ptr<zs::TWebHome> webHome;
+    if (web) {
+        web->TlsHandshakeTimeout = o.TlsHandshakeTimeout;
+        webHome = std::make_unique<zs::TWebHome>(*web);
+        try {
+            webHome->Start();
+        } catch (const zs::EServerStart &) {
+            server.Stop();
+            throw;
+        }
+        // Before the listening line, which tells whoever waits for the server that it is ready.
+        Say(QStringLiteral("web page on %1:%2").arg(web->ListenAddress).arg(webHome->Port()));
+    }
     zs::LogInfo(QStringLiteral("serving %1 (client version %2, instance %3%4)")
                     .arg(o.DatabasePath, o.ClientVersion, o.Instance,
                          o.FileStoreDir.isEmpty() ? QString() : QStringLiteral(", file store ") + o.FileStoreDir));

@@ -5,7 +5,9 @@
 // blocks, which the module writes to the program's log, are the database's); Space selects the
 // focused block, Right moves it one period on, Enter stores it on the server; a second move is
 // put back by Esc; a refresh shows the stored state; Shift+Right makes it longer. A subject of the study plan dragged with the
-// mouse into another semester is stored there, and a refresh shows it there.
+// mouse into another semester is stored there, and a refresh shows it there. The built-in browser
+// opens on the server's web page, trusted through the deployment's CA, and the title names its
+// version.
 #include "ZephroDesktopFixture.h"
 
 #include "fixtures/FittedText.h"
@@ -27,6 +29,8 @@ protected:
         TZephroServerFixture::TOptions O;
         O.ClientVersion = QStringLiteral("2025.1.3");
         O.Demo = true;
+        // The built-in browser's home page.
+        O.WebHome = true;
         // The demo user of "init --demo" owns the demo rows; no other user is made.
         O.Login.clear();
         Server = std::make_unique<TZephroServerFixture>(O);
@@ -40,6 +44,9 @@ protected:
         Letters = QStringLiteral("g");
         for (const char *Var : {"XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             ExtraEnvironment.insert(QString::fromLatin1(Var), Folder.filePath(QString::fromLatin1(Var).toLower()));
+        // The browser's pages: their sandbox refuses to start for root, and there is no GPU.
+        ExtraEnvironment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                QStringLiteral("--no-sandbox --disable-gpu --disable-gpu-compositing"));
         const QString Switches = Folder.filePath(QStringLiteral("switches.txt"));
         QFile F(Switches);
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
@@ -47,7 +54,8 @@ protected:
         F.write(("/u:demo /p:" + qEnvironmentVariable("ZEPHRO_DEMO_PASSWORD", QStringLiteral("demo")) + "\n").toUtf8());
         F.close();
         ASSERT_NO_FATAL_FAILURE(
-            StartZephro(Deployment(Server->Port(), Server->CaCert()), {QStringLiteral("/b:") + Switches}));
+            StartZephro(Deployment(Server->Port(), Server->CaCert(), Server->WebHomeUrl()),
+                        {QStringLiteral("/b:") + Switches}));
         ASSERT_TRUE(WaitForError(QStringLiteral("zephro: logged in as demo"))) << Errors().toStdString();
     }
     void TearDown() override
@@ -108,12 +116,16 @@ protected:
     void OpenFromMenu(const QString &Words, const QString &Module, const QString &Loaded)
     {
         const QRegularExpression Re(Loaded);
-        auto Opened = [&] {
+        OpenFromMenu(Words, [&] {
             for (const QString &L : Logged(Module))
                 if (Re.match(L).hasMatch())
                     return true;
             return false;
-        };
+        });
+    }
+    // The same until Opened tells the module is there.
+    void OpenFromMenu(const QString &Words, const std::function<bool()> &Opened)
+    {
         ASSERT_TRUE(zptest::WaitUntil(
             [&] { return Opened() || Zephro.state() == QProcess::NotRunning; },
             [&] {
@@ -299,5 +311,25 @@ TEST_F(ZephroDemoModules, ASubjectDraggedToAnotherSemesterIsStoredThere)
     EXPECT_TRUE(WaitForLine(QStringLiteral("exDemoStudPlan"), QStringLiteral("^předmět 32 semestr S4 "), InS4 + 1).hasMatch());
     EXPECT_EQ(CountLines(QStringLiteral("exDemoStudPlan"), QStringLiteral("^předmět 32 semestr S5 ")), 1)
         << "painted in the 5th semester only before the drag";
+    ExpectCleanEnd();
+}
+
+TEST_F(ZephroDemoModules, TheBrowserOpensOnTheServersWebPage)
+{
+    // The page's blue band on the screen: the page itself, not the error page of a refused one.
+    const QRgb Band = qRgb(0x1d, 0x4f, 0x91);
+    ASSERT_NO_FATAL_FAILURE(OpenFromMenu(QStringLiteral("Prohlizec"), [&] {
+        const QImage Shot = Screenshot(QStringLiteral("zephro-demo-browser.png"));
+        return HasColour(Shot, Shot.rect(), Band);
+    }));
+    // The title names the module with its version, the program's.
+    const QRegularExpression Title(QStringLiteral("^Zephro .*\\(ver\\.: 2025\\.1\\.3\\), .+ \\(ver\\.: 2025\\.1\\.3\\), "
+                                                  "Orko login: demo$"));
+    QString Shown;
+    EXPECT_FALSE(WaitForWindow([&](const QString &Name, const TGeometry &) {
+                     Shown = Name;
+                     return Title.match(Name).hasMatch();
+                 }).isEmpty())
+        << Shown.toStdString();
     ExpectCleanEnd();
 }

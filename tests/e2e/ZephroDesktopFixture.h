@@ -155,8 +155,9 @@ protected:
         return QString::fromLocal8Bit(P.readAllStandardOutput());
     }
 
-    // The deployment naming the server at Port, the client trusting Ca.
-    QString Deployment(quint16 Port, const QString &Ca)
+    // The deployment naming the server at Port, the client trusting Ca; the browser's home page is
+    // BrowserHome when given (a server's web page), else the default.
+    QString Deployment(quint16 Port, const QString &Ca, const QString &BrowserHome = {})
     {
         const QString File = Folder.filePath(QStringLiteral("zephro-deployment.ini"));
         QFile F(File);
@@ -165,6 +166,8 @@ protected:
                     .arg(Port)
                     .arg(Ca)
                     .toUtf8());
+        if (!BrowserHome.isEmpty())
+            F.write(QStringLiteral("[web]\nbrowser-home = %1\n").arg(BrowserHome).toUtf8());
         return File;
     }
 
@@ -271,7 +274,7 @@ protected:
     // Starts the program against Server and logs in as its user, as a person would.
     void LogInTo(const TZephroServerFixture &Server, const QString &ShotBeforeEnter = {})
     {
-        StartZephro(Deployment(Server.Port(), Server.CaCert()));
+        StartZephro(Deployment(Server.Port(), Server.CaCert(), Server.WebHomeUrl()));
         const QString Dialog = WaitForDialog();
         ASSERT_FALSE(Dialog.isEmpty()) << Errors().toStdString();
         LogInAs(Dialog, Server.Options().Login, Server.Options().Password, ShotBeforeEnter);

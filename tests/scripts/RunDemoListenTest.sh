@@ -61,9 +61,10 @@ CLIENT
 chmod +x "$BUILD/zephro-server" "$BUILD/zephro"
 
 PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+WEB_PORT=$((PORT == 65535 ? PORT - 1 : PORT + 1))
 cd "$SOURCE_DIR"
 XDG_RUNTIME_DIR="$WORK/runtime" TMPDIR="$WORK" ZP_RUN_BUILD_DIR="$BUILD" ZEPHRO_LISTEN="127.0.0.1:$PORT" \
-  timeout 120 scripts/run-demo /u:demo || fail "run-demo failed"
+  ZEPHRO_WEB_LISTEN="127.0.0.1:$WEB_PORT" timeout 120 scripts/run-demo /u:demo || fail "run-demo failed"
 
 [[ -f "$WORK/server.args" ]] || fail "no server was started"
 grep -qx -- "127.0.0.1:$PORT" "$WORK/server.args" || fail "the server listens elsewhere: $(tr '\n' ' ' <"$WORK/server.args")"
@@ -72,6 +73,11 @@ grep -qx -- "/s:127.0.0.1" "$WORK/client.args" || fail "client arguments: $(tr '
 grep -qx -- "/u:demo" "$WORK/client.args" || fail "the extra argument did not reach the client"
 grep -qx -- "development = $PORT" "$WORK/client.deployment" ||
   fail "the client's deployment names another port: $(tr '\n' ' ' <"$WORK/client.deployment")"
+# The browser's home page is the web page that the server started here serves.
+grep -A1 -x -- "--web-listen" "$WORK/server.args" | grep -qx -- "127.0.0.1:$WEB_PORT" ||
+  fail "the server serves no web page at 127.0.0.1:$WEB_PORT: $(tr '\n' ' ' <"$WORK/server.args")"
+grep -qx -- "browser-home = https://127.0.0.1:$WEB_PORT/" "$WORK/client.deployment" ||
+  fail "the client's deployment names another home page: $(tr '\n' ' ' <"$WORK/client.deployment")"
 # The server started here is stopped when the client ends.
 for _ in $(seq 1 100); do kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$(cat "$SERVER_PID_FILE")" 2>/dev/null && fail "the server outlived the client"

@@ -1,6 +1,8 @@
 #include "program/browser/BrowserCertificate.h"
 
 #include "program/browser/BrowserPage.h"
+#include "program/browser/BrowserTrust.h"
+#include "program/browser/uBrowserHttps.h"
 
 #include "package/richtext/uHTML.h"
 
@@ -78,8 +80,16 @@ QList<QSslCertificate> FetchCertificateChain(const QString &Host, quint16 Port, 
 
 void TZpWebPage::WatchCertificates()
 {
-    // A site whose certificate is not valid is not shown; the frame shows why in its place.
+    // A site whose certificate is not valid is not shown; the frame shows why in its place. The
+    // engine knows the system's authorities only: a server of the deployment's own authority is
+    // trusted when its chain verifies against the deployment's CA file, for the page's host.
     connect(this, &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError Error) {
+        QString Why;
+        if (Error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid && Error.isOverridable() &&
+            ChainVerifiesWithCaFile(Error.certificateChain(), Error.url(), HttpsCaFile, Why)) {
+            Error.acceptCertificate();
+            return;
+        }
         Error.rejectCertificate();
         FPendingRefusal = {Error.url(), Error.description(), Error.certificateChain()};
     });

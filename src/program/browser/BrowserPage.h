@@ -2,7 +2,8 @@
 // A page of the program's shared browser profile. Requests of the page's scripts for a new window
 // and for printing go to the owner's handlers; certificate errors are refused, as a user of a
 // browser expects for a site whose certificate is not valid, and the page then shows an error
-// page that names the cause and the certificate. A page goes only to web addresses unless the
+// page that names the cause and the certificate (a server of the deployment's own authority is
+// valid: BrowserTrust.h). A page goes only to web addresses unless the
 // user typed another one: a local page's script could read the user's other files.
 #include "program/browser/BrowserCertificate.h"
 
@@ -36,7 +37,8 @@ public:
     const TRefusedCertificate &Refused() const { return FShownRefusal; }
 
 protected:
-    // Refuses certificate errors and shows the error page in place of the refused page.
+    // Refuses certificate errors (but for a chain of the deployment's authority) and shows the
+    // error page in place of the refused page.
     void WatchCertificates();
     QWebEnginePage *createWindow(WebWindowType Type) override;
     bool acceptNavigationRequest(const QUrl &Url, NavigationType Type, bool IsMainFrame) override;

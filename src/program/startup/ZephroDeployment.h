@@ -11,10 +11,13 @@
 //                  test, longterm, development = 1 .. 65535
 //   [web]          portal, update = https://host[/path];  version-export-host = host;
 //                  version-export-key = text;  help, install-help, request-form = https://...;
-//                  support-email = name@host;  domain, short-domain = host;  institution = text
+//                  support-email = name@host;  domain, short-domain = host;  institution = text;
+//                  browser-home = https://host[:port][/path];  browser-app-host,
+//                  browser-app-host-short = host;  browser-search = https://...%s...
 //   [identity]     provider = https://host;  provider-host = host (default: the provider's);
 //                  kerberos-service = name;  domain = REALM
-//   [tls]          ca-file = /path/to/ca.pem (empty: the system's authorities)
+//   [tls]          ca-file = /path/to/ca.pem (empty: the system's authorities; the browsers
+//                  trust its authorities besides the system's)
 #include "platform/Exceptions.h"
 
 #include <QString>

@@ -4,10 +4,12 @@
 #include "program/browser/BrowserCertificate.h"
 #include "program/browser/BrowserEngine.h"
 #include "program/browser/BrowserPage.h"
+#include "program/browser/BrowserTrust.h"
 #include "program/browser/dlgBrowser.h"
 #include "program/browser/dlgCertificate.h"
 #include "program/browser/fraBrowser.h"
 #include "program/browser/fraBrowserEdge.h"
+#include "program/browser/uBrowserHttps.h"
 #include "program/startup/DmZephro.h"
 #include "program/startup/SelectedDatabase.h"
 #include "program/startup/ZephroDeployment.h"
@@ -19,6 +21,7 @@
 #include "fixtures/TestCertificates.h"
 #include "fixtures/Waiting.h"
 #include "fixtures/ZephroHostDouble.h"
+#include "fixtures/ZephroServerFixture.h"
 
 #include "package/controls/ZpEdit.h"
 #include "package/controls/ZpImBtn.h"
@@ -362,6 +365,127 @@ TEST_F(BrowserFrames, TheChainOfASecurePageIsAskedOfItsServer)
     EXPECT_FALSE(Error.isEmpty());
 }
 
+// The chain a page's server presents counts as valid with the deployment's CA file when it
+// verifies against that file alone, now, for the page's host and for a server.
+TEST(BrowserTrust, AChainVerifiesOnlyAgainstTheCaFileForThePagesHost)
+{
+    const TTestCertificates &Certs = SharedTestCertificates();
+    ASSERT_TRUE(Certs.Ok()) << Certs.Error().toStdString();
+    TTestCertificates Foreign;
+    ASSERT_TRUE(Foreign.Ok()) << Foreign.Error().toStdString();
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString NoPem = Dir.filePath(QStringLiteral("none.pem"));
+    {
+        QFile F(NoPem);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("nothing here\n");
+    }
+    // Signed by the CA for the host, but for e-mail protection only (the line after the names is
+    // one more line of the extensions).
+    ASSERT_TRUE(Foreign.MakeCert(QStringLiteral("mail.pem"), OpensslDate(-1), OpensslDate(20),
+                                 QStringLiteral("DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=emailProtection")))
+        << Foreign.Error().toStdString();
+    const auto Chain = [](const QString &File) { return QSslCertificate::fromPath(File); };
+    const QString Page = QStringLiteral("https://127.0.0.1:9356/");
+    const struct
+    {
+        const char *Name;
+        QString Cert;
+        QString Url;
+        QString Ca;
+        bool Valid;
+    } Cases[] = {
+        {"the CA, its IP address", Certs.ServerCert(), Page, Certs.CaCert(), true},
+        {"the CA, its host name", Certs.ServerCert(), QStringLiteral("https://localhost:9356/x"), Certs.CaCert(), true},
+        {"another host", Certs.ServerCert(), QStringLiteral("https://127.0.0.2/"), Certs.CaCert(), false},
+        {"issued for another host", Certs.OtherHostCert(), Page, Certs.CaCert(), false},
+        {"expired", Certs.ExpiredCert(), Page, Certs.CaCert(), false},
+        {"self-signed", Certs.SelfSignedCert(), Page, Certs.CaCert(), false},
+        {"another CA", Certs.ServerCert(), Page, Foreign.CaCert(), false},
+        {"not for a server", Foreign.Path(QStringLiteral("mail.pem")), Page, Foreign.CaCert(), false},
+        {"no CA file", Certs.ServerCert(), Page, QString(), false},
+        {"a CA file without certificates", Certs.ServerCert(), Page, NoPem, false},
+        {"a CA file that is not there", Certs.ServerCert(), Page, Dir.filePath(QStringLiteral("gone.pem")), false},
+        {"not HTTPS", Certs.ServerCert(), QStringLiteral("http://127.0.0.1:9356/"), Certs.CaCert(), false},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QString Why;
+        const QList<QSslCertificate> Presented = Chain(C.Cert);
+        ASSERT_FALSE(Presented.isEmpty());
+        EXPECT_EQ(ChainVerifiesWithCaFile(Presented, QUrl(C.Url), C.Ca, Why), C.Valid) << Why.toStdString();
+        EXPECT_EQ(Why.isEmpty(), C.Valid) << Why.toStdString();
+    }
+    QString Why;
+    EXPECT_FALSE(ChainVerifiesWithCaFile({}, QUrl(Page), Certs.CaCert(), Why));
+    EXPECT_FALSE(Why.isEmpty());
+}
+
+// The home page of the deployment: the web page of a running zephro-server, whose certificate is
+// of the deployment's CA. With that CA file both frames show it; without one, with another CA, or
+// from a server whose certificate names another host, the error page stands in its place.
+TEST_F(BrowserFrames, TheServersHomePageShowsThroughTheDeploymentsCa)
+{
+    TZephroServerFixture::TOptions O;
+    O.WebHome = true;
+    O.Login.clear();
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    ASSERT_NE(Server.WebPort(), 0);
+    O.TlsCertificate = QStringLiteral("otherhost.pem");
+    TZephroServerFixture OtherHost(O);
+    ASSERT_TRUE(OtherHost.Ok()) << OtherHost.Error().toStdString();
+    TTestCertificates Foreign;
+    ASSERT_TRUE(Foreign.Ok());
+    const QString WasCa = HttpsCaFile;
+    const zptest::TScopeExit Restore([&] { HttpsCaFile = WasCa; });
+
+    // Refused first: the engine keeps a certificate it was told to accept for the rest of its run.
+    const struct
+    {
+        const char *Name;
+        QString Home;
+        QString Ca;
+    } Refused[] = {
+        {"no CA file", Server.WebHomeUrl(), QString()},
+        {"another CA", Server.WebHomeUrl(), Foreign.CaCert()},
+        {"the CA, a certificate for another host", OtherHost.WebHomeUrl(), Server.CaCert()},
+    };
+    for (const auto &C : Refused) {
+        SCOPED_TRACE(C.Name);
+        HttpsCaFile = C.Ca;
+        Deployment.BrowserHomeAddress = C.Home;
+        TZpFrameBrowser *F = MakeFrame<TZpFrameBrowser>({});
+        ASSERT_TRUE(Spin([&] { return F->WebBrowser1->Page()->ShowsRefusedCertificate() &&
+                                      F->WebTitle == u"Certifikát stránky není platný"; }))
+            << F->WebTitle.toStdString();
+        EXPECT_TRUE(PageText(F).contains(QStringLiteral("Stránka nebyla zobrazena")));
+        EXPECT_EQ(F->WebBrowser1->Page()->Refused().Url.port(), QUrl(C.Home).port());
+    }
+
+    HttpsCaFile = Server.CaCert();
+    Deployment.BrowserHomeAddress = Server.WebHomeUrl();
+    for (const bool Engine : {false, true}) {
+        SCOPED_TRACE(Engine);
+        TZpFrameBrowserBase *F = Engine ? static_cast<TZpFrameBrowserBase *>(MakeFrame<TZpFrameBrowserEdge>({}))
+                                        : MakeFrame<TZpFrameBrowser>({});
+        Clock.Advance(100);
+        ASSERT_TRUE(Spin([&] { return F->WebTitle == u"Vítejte na ukázkovém serveru Zephro"; }))
+            << F->WebTitle.toStdString();
+        EXPECT_FALSE(F->WebBrowser1->Page()->ShowsRefusedCertificate());
+        EXPECT_EQ(LastOf(cs_cmdModSetCaption), QStringLiteral("Vítejte na ukázkovém serveru Zephro"));
+        const QString Text = PageText(F);
+        EXPECT_TRUE(Text.contains(QStringLiteral("Co ukázka nabízí"))) << Text.toStdString();
+        EXPECT_TRUE(Text.contains(QStringLiteral("Seznam osob"))) << Text.toStdString();
+        EXPECT_EQ(F->WebBrowser1->View()->url().toString(), Server.WebHomeUrl());
+        if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
+            // The HTTPS indicator is on.
+            ASSERT_TRUE(Spin([&] { return H->ZpPanel2->Tag() == -1; }));
+        }
+    }
+}
+
 TEST_F(BrowserFrames, SearchTextsReachTheSearchAsOneParameter)
 {
     Http.SetPage("/hledat", Page("Hledání"));
@@ -476,7 +600,8 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 
 // ---------------------------------------------------------------------------------------------
 // The gallery, <build>/browser.png at 96 and 144 DPI: the frame with its own history (history
-// panel shown) on a page, the engine's frame on the same page, a pop-up dialog, the frame on the
+// panel shown) on a page, the engine's frame on the same page, both frames on the home page that
+// zephro-server serves (its certificate of the deployment's CA), a pop-up dialog, the frame on the
 // error page of a server whose certificate is not trusted, and the certificate dialog of its chain.
 
 #include "program/startup/GalleryTestSupport.h"
@@ -484,11 +609,11 @@ TEST_F(BrowserFrames, EngineFrameHandsNewWindowsOver)
 namespace {
 
 QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, const TTestCertificates &Certificates,
-                             TManualClock &Clock, int DPI)
+                             const QString &HomeUrl, TManualClock &Clock, int DPI)
 {
-    return GallerySection(DPI, [&Http, &Https, &Certificates, &Clock] {
+    return GallerySection(DPI, [&Http, &Https, &Certificates, &HomeUrl, &Clock] {
         std::vector<QImage> Shots;
-        const auto FrameShot = [&Http, &Clock](bool Engine) {
+        const auto FrameShot = [&Clock](bool Engine, const QString &Url, const QString &Title) {
             auto *Form = new TZpForm(nullptr);
             Form->SetName(Engine ? QStringLiteral("FormEngine") : QStringLiteral("FormHistory"));
             Form->SetClientWidth(Form->GetDPIpix(620));
@@ -497,17 +622,17 @@ QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, con
                                             : NewFrame<TZpFrameBrowser>(Form, nullptr);
             F->SetAlign(alClient);
             TStringList L;
-            L.Add(Http.Url("/gallery.html"));
+            L.Add(Url);
             F->SetParams(&L);
             F->AfterCreate();
             if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
                 H->ZpImBtnHistorie->SetDown(true);
                 H->NastaveniViditelnosti();
             }
-            const QImage Shot = FramedShot(Form, [F, &Clock] {
+            const QImage Shot = FramedShot(Form, [F, &Clock, &Title] {
                 // The engine frame opens its page in its second start phase.
                 Clock.Advance(100);
-                EXPECT_TRUE(Spin([F] { return F->WebTitle == u"Ukázka"; }));
+                EXPECT_TRUE(Spin([F, &Title] { return F->WebTitle == Title; })) << F->WebTitle.toStdString();
                 Spin([] { return false; }, 500);
             });
             F->BeforeDestruction();
@@ -515,8 +640,11 @@ QImage BrowserGallerySection(THttpTestServer &Http, THttpsTestServer &Https, con
             FreeShownForm(Form);
             return Shot;
         };
-        Shots.push_back(FrameShot(false));
-        Shots.push_back(FrameShot(true));
+        Shots.push_back(FrameShot(false, Http.Url("/gallery.html"), QStringLiteral("Ukázka")));
+        Shots.push_back(FrameShot(true, Http.Url("/gallery.html"), QStringLiteral("Ukázka")));
+        // The home page that zephro-server serves, through the deployment's CA, in both frames.
+        Shots.push_back(FrameShot(false, HomeUrl, QStringLiteral("Vítejte na ukázkovém serveru Zephro")));
+        Shots.push_back(FrameShot(true, HomeUrl, QStringLiteral("Vítejte na ukázkovém serveru Zephro")));
         auto *D = new TZpDialogBrowser(nullptr);
         D->AfterConstruction();
         D->WebBrowser1->View()->load(QUrl(Http.Url("/gallery.html")));
@@ -569,8 +697,17 @@ TEST_F(BrowserFrames, Gallery)
     THttpsTestServer Https(Certificates);
     ASSERT_TRUE(Https.Ok());
     Https.SetPage("/tajne.html", {Page("Tajné"), "text/html"});
-    WriteGalleryAt96And144([&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Clock, DPI); },
-                           QStringLiteral("browser.png"));
+    TZephroServerFixture::TOptions O;
+    O.WebHome = true;
+    O.Login.clear();
+    TZephroServerFixture Server(O);
+    ASSERT_TRUE(Server.Ok()) << Server.Error().toStdString();
+    const QString WasCa = HttpsCaFile;
+    const zptest::TScopeExit Restore([&] { HttpsCaFile = WasCa; });
+    HttpsCaFile = Server.CaCert();
+    WriteGalleryAt96And144(
+        [&](int DPI) { return BrowserGallerySection(Http, Https, Certificates, Server.WebHomeUrl(), Clock, DPI); },
+        QStringLiteral("browser.png"));
 }
 
 } // namespace
