@@ -3,12 +3,14 @@
 // and that file's hash, read from the server for the library named.
 #include "modules/ModuleSupport.h"
 
+#include "package/controls/ZpImBtn.h"
 #include "package/controls/ZpLabel.h"
 #include "package/dataset/ZpDatasetFields.h"
 #include "package/dataset/ZpDatasetParams.h"
 #include "package/messaging/RudeIOServerMethodDataSet.h"
 #include "package/visual/ZpForm.h"
 #include "package/visual/ZpFrame.h"
+#include "package/visual/ZpPanel.h"
 #include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/StringList.h"
@@ -29,6 +31,24 @@ public:
     {
         SetName(QStringLiteral("exDlgModInfo"));
         SetCaption(QStringLiteral("Informace o modulu"));
+        // The dialog closes with its button, Enter or Esc.
+        auto *Bar = new TZpPanel(this);
+        Bar->SetName(QStringLiteral("PanelButtons"));
+        Bar->SetParent(this);
+        Bar->SetAlign(alBottom);
+        Bar->SetHeight(GetDPIpix(44));
+        Bar->SetBevelOuter(bvNone);
+        auto *Ok = new TZpImBtn(this);
+        Ok->SetName(QStringLiteral("ZpImBtnOK"));
+        Ok->SetParent(Bar);
+        Ok->SetCaption(QStringLiteral("Ok"));
+        Ok->SetModalResult(mrOk);
+        Ok->SetDefault(true);
+        Ok->SetCancel(true);
+        Ok->SetAlign(alRight);
+        Ok->SetWidth(GetDPIpix(100));
+        Ok->SetAlignWithMargins(true);
+        Ok->Margins()->SetMargins(0, GetDPIpix(6), GetDPIpix(16), GetDPIpix(10));
         Info = new TZpLabel(this);
         Info->SetName(QStringLiteral("LabelInfo"));
         Info->SetParent(this);
@@ -133,7 +153,7 @@ ZP_MODULE_EXPORT void CreateDialog(TZpForm **Dialog)
     auto *F = new TZpForm(nullptr);
     F->SetCaption(QStringLiteral("Informace o modulu"));
     F->SetClientWidth(F->GetDPIpix(600));
-    F->SetClientHeight(F->GetDPIpix(150));
+    F->SetClientHeight(F->GetDPIpix(130));
     *Dialog = F;
 }
 

@@ -299,28 +299,43 @@ TEST_F(MainDemoForm, TheDemoFormOffersTheFieldsThePeopleHave)
 }
 
 // The module bar's information button over a running module opens the information dialog (no
-// refusal): the module's name in the menu, its version on the server, its library and the hash.
+// refusal): the module's name in the menu, its version on the server, its library and the hash,
+// and a button of its own that closes it (Enter and Esc too).
 TEST_F(MainDemoForm, TheInformationButtonShowsTheRunningModulesData)
 {
     Menu(QStringLiteral("exDlgModInfo"), 1);
     const auto [F, Surname, Name, Born, Note] = OpenDemoForm();
     ASSERT_NE(F, nullptr) << Boxes().toStdString();
     QString Shown, Caption;
+    bool Closer = false;
+    int Result = mrNone;
     // Copies: a literal of the library is gone with it once the dialog has closed.
     auto Copy = [](const QString &S) { return QString(S.constData(), S.size()); };
     TModalForms Modal([&](TCustomForm *Form) {
         Caption = Copy(Form->Caption());
         // The dialog's frame (the library's) holds the text.
-        for (int i = 0; Shown.isEmpty() && i < Form->ControlCount(); ++i)
-            if (TControl *Frame = Form->Controls(i))
-                if (auto *C = dynamic_cast<TControl *>(Frame->FindComponent(QStringLiteral("LabelInfo"))))
+        TCustomZpImBtn *Ok = nullptr;
+        for (int i = 0; i < Form->ControlCount(); ++i)
+            if (TControl *Frame = Form->Controls(i)) {
+                if (auto *C = dynamic_cast<TControl *>(Frame->FindComponent(QStringLiteral("LabelInfo"))); C && Shown.isEmpty())
                     Shown = Copy(C->Caption());
-        Form->SetModalResult(mrOk);
+                if (auto *B = dynamic_cast<TCustomZpImBtn *>(Frame->FindComponent(QStringLiteral("ZpImBtnOK"))))
+                    Ok = B;
+            }
+        // Its own button closes it, as Enter and Esc do.
+        Closer = Ok && Ok->Visible() && Ok->Default() && Ok->Cancel();
+        if (Ok)
+            Ok->Press();
+        if (Form->ModalResult() != mrOk)
+            Form->SetModalResult(mrCancel);
+        Result = Form->ModalResult();
     });
     const size_t Before = Responder.Boxes.size();
     W().cmdModInfo(QString(), F);
     EXPECT_EQ(Responder.Boxes.size(), Before) << Boxes().toStdString();
     EXPECT_EQ(Caption, QStringLiteral("Informace o modulu"));
+    EXPECT_TRUE(Closer) << "a shown button that Enter and Esc press";
+    EXPECT_EQ(Result, mrOk) << "the button closes the dialog";
     const QString Hash = QueryValue(Server->DatabasePath(),
                                     QStringLiteral("SELECT hash FROM module_versions WHERE name = 'exDemoForm.so'"))
                              .value_or(QStringLiteral("?"));
