@@ -14,6 +14,7 @@
 #include "program/startup/uZephro.h"
 
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 #include <memory>
 
@@ -86,6 +87,23 @@ void TFormMainZephro::cmdAppSetLng(const QString &Params, TRecLMB *)
 
     Tolerant([this, &Params] { SendCustomMessageForAllMod(mtLngChange, Params); });
     ReCreateMenu();
+    // A module opened in English took its caption from the English menu, so its record holds no
+    // Czech one: back in Czech it takes the menu's caption again, unless it has named itself.
+    if (Params == u"cs") {
+        for (const auto &Owned : ListLMB) {
+            TRecLMB *R = Owned.get();
+            if (!R || R->RecordOK != cRecordOK || !R->Tabc || R->CaptionIniEn.isEmpty() || R->Caption != R->CaptionIniEn)
+                continue;
+            const TRecTMI *Menu = GetMenuFrameRec(ChangeFileExt(R->Lib, QString()));
+            if (!Menu || Menu->Caption.isEmpty())
+                continue;
+            if (R->Frame && R->Frame->Caption() == R->Caption)
+                R->Frame->SetCaption(Menu->Caption);
+            R->Caption = R->CaptionIni = Menu->Caption;
+            R->Tabc->SetCaption(R->Caption);
+        }
+        CoolTabsDoc->Invalidate();
+    }
     txtNeZamknuti = TrA(QStringLiteral("vyp."));
     txtNeZamknutiPopis = TrA(QStringLiteral(
         "Jste přihlášeni pomocí automatického přihlášení.<br>Používejte zamykání počítače. <b>WIN+L</b>"));

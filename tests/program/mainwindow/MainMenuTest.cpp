@@ -645,6 +645,10 @@ TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
     TRecLMB *Again = Open();
     ASSERT_NE(Again, nullptr);
     EXPECT_EQ(Label(Again, "LabelNarozen"), QStringLiteral("Born"));
+    ASSERT_NE(Again->Tabc, nullptr);
+    EXPECT_EQ(Again->Tabc->Caption(), QStringLiteral("New person"));
+    // Czech again: the task bar's tab as well, though the module was opened in English.
     Item("cmdAppSetLng cs")->Click();
     EXPECT_EQ(Label(Again, "LabelNarozen"), QStringLiteral("Narozen"));
+    EXPECT_EQ(Again->Tabc->Caption(), QStringLiteral("Nová osoba"));
 }
