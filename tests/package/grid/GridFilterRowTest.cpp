@@ -299,12 +299,7 @@ TEST_F(GridFilterRow, DeleteRemovesAHistoryEntryAndShowsTheListAgain)
 // the combo goes once that handling is over, and the row opens again with the typed condition.
 TEST_F(GridFilterRow, CtrlNumMinusInTheComboClosesTheRowAndTheComboAfterItsKey)
 {
-    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text = {}) {
-        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Down);
-        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Up);
-    };
+    using GridMouse::Press;
     Grid->SetFilterVisible(false);
     Press(Grid, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_TRUE(Grid->FilterVisible());
@@ -343,12 +338,7 @@ TEST_F(GridFilterRow, CtrlNumMinusInTheComboClosesTheRowAndTheComboAfterItsKey)
 // refused every click until the user found Backspace.
 TEST_F(GridFilterRow, EscapeTakesTheCellBackToTheConditionItHadWhenOpened)
 {
-    auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods, const QString &Text = {}) {
-        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Down);
-        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Up);
-    };
+    using GridMouse::Press;
     struct
     {
         const char *Case;
@@ -714,10 +704,7 @@ TEST_F(GridFilterRow, TheFilterCellsHintTellsTheStateItHasWhenItShows)
 TEST(GridFilterRowCell, Gallery)
 {
     auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {}) {
-        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Down);
-        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Up);
+        GridMouse::Press(W, QtKey, Mods, Text);
         GridMouse::Settle();
     };
     auto Type = [&](QWidget *W, const QString &Text) {

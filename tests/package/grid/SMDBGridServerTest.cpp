@@ -709,10 +709,7 @@ TEST_F(SMDBGridServerEditor, ARefusedValueKeepsTheRowAndAnInvalidFilterKeepsEver
 TEST_F(SMDBGridServer, AnEmptiedFilterCellIsTheFilterOffAndEscBringsTheAppliedTextBack)
 {
     auto Press = [](QWidget *W, int QtKey, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString &Text = {}) {
-        QKeyEvent Down(QEvent::KeyPress, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Down);
-        QKeyEvent Up(QEvent::KeyRelease, QtKey, Mods, Text);
-        QApplication::sendEvent(W, &Up);
+        GridMouse::Press(W, QtKey, Mods, Text);
         GridMouse::Settle();
     };
     enum TLeave { ByF5, ByEnter, ByRowClick, ByScroll, ByEsc };
