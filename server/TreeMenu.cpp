@@ -145,7 +145,7 @@ const TDemoRow cDemoMenu[] = {
     {202, 2, "-", "-", "", -1, "", "", 0},
     {203, 2, "Seznam osob", "People", "Seznam osob s filtrem a řazením na serveru.", 209, "", "exDemoGrid", 3},
     {204, 2, "Nová osoba", "New person", "Formulář pro zápis nové osoby.", 147, "", "exDemoForm", 5},
-    {205, 2, "Prohlížeč", "Browser", "Webové stránky v okně Zephra.", 98, "", "exBrowser", 0},
+    {205, 2, "Prohlížeč", "Browser", "Webové stránky v okně Zephra.", 261, "", "exBrowser", 0},
     {3, 0, "Nápověda", "Help", "", 81, "", "", 0},
     {301, 3, "Nápověda k Zephru", "Zephro help", "Otevře nápovědu.", 9, "cmdAppHelp", "", 0},
     {302, 3, "O programu", "About", "Verze a informace o programu.", 181, "cmdAppAbout", "", 0},
