@@ -380,15 +380,29 @@ TEST_F(ZephroDesktopDemo, AfterOneEnglishStartCestinaFromTheMenuIsKept)
     Key(QStringLiteral("Escape"));
     ClickIn(Main, 160, 38);
     Type(QStringLiteral("Čeština"));
-    QThread::msleep(1500);
-    Pump();
-    Screenshot(QStringLiteral("zephro-trial-search.png"));
+    // The list of what was found opens below the box with its first row marked (a loaded machine
+    // shows it late).
+    const TGeometry Frame = Geometry(Main);
+    auto Marked = [&](const QImage &Img) {
+        for (int Y = Frame.Y + 70; Y < Frame.Y + 115; ++Y)
+            for (int X = Frame.X + 55; X < Frame.X + 280; ++X)
+                if (Img.valid(X, Y) && qBlue(Img.pixel(X, Y)) > 150 && qBlue(Img.pixel(X, Y)) > qRed(Img.pixel(X, Y)) + 50)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(Marked(ScreenshotWhen(QStringLiteral("zephro-trial-search.png"), Marked)))
+        << "the search found nothing to choose: " << Errors().toStdString();
     Key(QStringLiteral("Down"));
     Key(QStringLiteral("Return"));
-    // The menu speaks Czech again ("Studium" in place of "Study").
-    QThread::msleep(500);
-    Pump();
-    Screenshot(QStringLiteral("zephro-trial-czech.png"));
+    // The menu speaks Czech again: "Nápověda" in place of "Help" reaches past where "Help" ends.
+    const QImage Czech = ScreenshotWhen(QStringLiteral("zephro-trial-czech.png"), [&](const QImage &Img) {
+        for (int Y = Frame.Y + 2; Y < Frame.Y + 22; ++Y)
+            for (int X = Frame.X + 150; X < Frame.X + 180; ++X)
+                if (Img.valid(X, Y) && qGray(Img.pixel(X, Y)) < 90)
+                    return true;
+        return false;
+    });
+    ASSERT_FALSE(Czech.isNull());
     Zephro.terminate();
     ASSERT_TRUE(Zephro.waitForFinished(zptest::WaitCeilingMs));
     EXPECT_EQ(Zephro.exitCode(), 0) << Errors().toStdString();
