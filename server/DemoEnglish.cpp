@@ -42,6 +42,8 @@ const TEnglishRow cProgramTexts[] = {
     {"Zephro", "FormMainZephro", "ZpImBtnSetUp", "TZpImBtn", "Hint", "Otevřít nastavení Zephra a spuštěných modulů (CTRL+T)",
      "Open the settings of Zephro and of the open modules (CTRL+T)"},
     {"Zephro", "FormMainZephro", "ZpImBtnLock", "TZpImBtn", "Hint", "Zamknout Zephro (CTRL+L)", "Lock Zephro (CTRL+L)"},
+    {"Zephro", "FormMainZephro", "ZpEditNewSearch", "TZpEdit", "Hint", "Rychlé spuštění: napište alespoň tři znaky",
+     "Quick start: type at least three letters"},
     {"Zephro", "FormMainZephro", "ZpImBtnDBPrint", "TZpImBtn", "Hint", "Tisk (CTRL+P)", "Print (CTRL+P)"},
     {"Zephro", "FormMainZephro", "ZpImBtnDBExport", "TZpImBtn", "Hint", "Export dat (CTRL+E)", "Export data (CTRL+E)"},
     {"Zephro", "FormMainZephro", "ZpImBtnDBImport", "TZpImBtn", "Hint", "Import dat (CTRL+I)", "Import data (CTRL+I)"},

@@ -595,11 +595,11 @@ TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
     {
         const char *Item;
         const char *Code;
-        const char *LockHint, *Contains, *Yes, *Surname, *QuitTitle, *QuitText, *TipTitle, *TipClose;
+        const char *LockHint, *SearchHint, *Contains, *Yes, *Surname, *QuitTitle, *QuitText, *TipTitle, *TipClose;
     } const Steps[] = {
-        {"cmdAppSetLng en", "en", "Lock Zephro (CTRL+L)", "contains", "Yes", "Surname", "Question", "Do you want to quit Zephro?",
+        {"cmdAppSetLng en", "en", "Lock Zephro (CTRL+L)", "Quick start: type at least three letters", "contains", "Yes", "Surname", "Question", "Do you want to quit Zephro?",
          "Tip of the day", "&Close"},
-        {"cmdAppSetLng cs", "cs", "Zamknout Zephro (CTRL+L)", "obsahuje", "Ano", "Příjmení", "Otázka", "Chcete ukončit Zephro?",
+        {"cmdAppSetLng cs", "cs", "Zamknout Zephro (CTRL+L)", "Rychlé spuštění: napište alespoň tři znaky", "obsahuje", "Ano", "Příjmení", "Otázka", "Chcete ukončit Zephro?",
          "Tip dne", "&Zavřít"},
     };
     TRecLMB *Form = Open();
@@ -611,6 +611,7 @@ TEST_F(MainMenuServer, TheLanguageItemsSwitchTheWholeProgramAndTheChoiceIsKept)
         MI->Click();
         EXPECT_EQ(LngZephroCode, QString::fromLatin1(S.Code));
         EXPECT_EQ(W().ZpImBtnLock->Hint(), QString::fromUtf8(S.LockHint));
+        EXPECT_EQ(W().ZpEditNewSearch->Hint(), QString::fromUtf8(S.SearchHint));
         EXPECT_EQ(sTxtGridFilterContains, QString::fromUtf8(S.Contains));
         EXPECT_EQ(sTxtDlgAno, QString::fromUtf8(S.Yes));
         EXPECT_EQ(Label(Form, "LabelPrijmeni"), QString::fromUtf8(S.Surname)) << "the open module follows";
