@@ -475,8 +475,12 @@ TEST_F(BrowserFrames, TheServersHomePageShowsThroughTheDeploymentsCa)
             << F->WebTitle.toStdString();
         EXPECT_FALSE(F->WebBrowser1->Page()->ShowsRefusedCertificate());
         EXPECT_EQ(LastOf(cs_cmdModSetCaption), QStringLiteral("Vítejte na ukázkovém serveru Zephro"));
-        const QString Text = PageText(F);
-        EXPECT_TRUE(Text.contains(QStringLiteral("Co ukázka nabízí"))) << Text.toStdString();
+        // The title comes with the page's head; its body may still be on its way.
+        QString Text;
+        EXPECT_TRUE(Spin([&] {
+            Text = PageText(F);
+            return Text.contains(QStringLiteral("Co ukázka nabízí"));
+        })) << Text.toStdString();
         EXPECT_TRUE(Text.contains(QStringLiteral("Seznam osob"))) << Text.toStdString();
         EXPECT_EQ(F->WebBrowser1->View()->url().toString(), Server.WebHomeUrl());
         if (auto *H = dynamic_cast<TZpFrameBrowser *>(F)) {
@@ -499,14 +503,21 @@ TEST_F(BrowserFrames, SearchTextsReachTheSearchAsOneParameter)
             const int Before = int(Http.Requests().size());
             F->SetAddressText(QString::fromUtf8(Typed));
             F->FindAddress();
-            ASSERT_TRUE(Spin([&] { return Http.Requests().size() > Before && Http.Requests().constLast().startsWith(u"/hledat"); }))
-                << Typed;
-            const QUrlQuery Query(QUrl(Http.Url(Http.Requests().constLast())));
+            // The search's request among those made since (the engine may ask for the site's icon
+            // after it).
+            QString Asked;
+            ASSERT_TRUE(Spin([&] {
+                const QStringList Made = Http.Requests();
+                for (int i = Before; i < Made.size() && Asked.isEmpty(); ++i)
+                    if (Made[i].startsWith(u"/hledat"))
+                        Asked = Made[i];
+                return !Asked.isEmpty();
+            })) << Typed << ": " << Http.Requests().join(u' ').toStdString();
+            const QUrlQuery Query(QUrl(Http.Url(Asked)));
             const auto Items = Query.queryItems(QUrl::FullyDecoded);
-            ASSERT_EQ(Items.size(), 2) << Http.Requests().constLast().toStdString();
+            ASSERT_EQ(Items.size(), 2) << Asked.toStdString();
             EXPECT_EQ(Items[0].first, QStringLiteral("q"));
-            EXPECT_EQ(QString(Items[0].second).replace(u'+', u' '), QString::fromUtf8(Typed))
-                << Http.Requests().constLast().toStdString();
+            EXPECT_EQ(QString(Items[0].second).replace(u'+', u' '), QString::fromUtf8(Typed)) << Asked.toStdString();
             EXPECT_EQ(Items[1], qMakePair(QStringLiteral("lr"), QStringLiteral("cs")));
         }
     }
